@@ -1,0 +1,63 @@
+// mp3host: a command line that uses the plug-in the way an editor does.
+#include "host/cli/verbs.h"
+#include "host/failure.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace host {
+namespace {
+
+struct Verb {
+    std::string_view name;
+    const char* usage;
+    const char* purpose;
+    void (*run)(Arguments&);
+};
+
+constexpr Verb kVerbs[] = {
+    {"register", "", "Enter the plug-in in the registry, where editors look for it.", RunRegister},
+    {"unregister", "", "Take it out again.", RunUnregister},
+};
+
+void PrintHelp() {
+    std::puts("Usage: mp3host [VERB ...]\n");
+    for (const Verb& verb : kVerbs) std::printf("  %s %s\n      %s\n", verb.name.data(), verb.usage, verb.purpose);
+}
+
+void Run(const std::vector<std::wstring>& words) {
+    if (words.empty() || std::ranges::count(words, L"--help") > 0) return PrintHelp();
+    const std::string name = ToUtf8(words[0]);
+    const Verb* verb = std::ranges::find(kVerbs, name, &Verb::name);
+    if (verb == std::end(kVerbs)) throw UsageError("unknown verb " + name);
+    Arguments arguments({words.begin() + 1, words.end()});
+    verb->run(arguments);
+}
+
+// A console gets UTF-8; a pipe or file gets it with the plain line ends that Unix tools expect.
+void PrepareOutput() {
+    SetConsoleOutputCP(CP_UTF8);
+    for (FILE* stream : {stdout, stderr}) {
+        if (!_isatty(_fileno(stream))) _setmode(_fileno(stream), _O_BINARY);
+    }
+}
+
+}  // namespace
+}  // namespace host
+
+int wmain(int argc, wchar_t** argv) {
+    host::PrepareOutput();
+    try {
+        host::Run({argv + 1, argv + argc});
+        return 0;
+    } catch (const host::UsageError& error) {
+        std::fprintf(stderr, "mp3host: %s (see --help)\n", error.what());
+        return 2;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "mp3host: %s\n", error.what());
+        return 1;
+    }
+}

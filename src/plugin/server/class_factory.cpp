@@ -1,0 +1,34 @@
+#include "plugin/server/class_factory.h"
+
+#include "foundation/status.h"
+
+namespace {
+
+LONG g_serverLocks = 0;
+
+template <class Plugin, class Interface>
+HRESULT CreatePlugin(void** out) {
+    ComPtr<Plugin> plugin = MakeComObject<Plugin>();
+    if (!plugin) return E_OUTOFMEMORY;
+    RETURN_IF_FAILED(plugin->Init());
+    *out = static_cast<Interface*>(plugin.Detach());
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT ClassFactory::QueryInterface(REFIID iid, void** out) {
+    return FindInterface(iid, out, {{IID_IUnknown, this}, {IID_IClassFactory, this}});
+}
+
+HRESULT ClassFactory::CreateInstance(IUnknown*, [[maybe_unused]] REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (classId_ != CLSID_Mp3FileFormat) return E_NOINTERFACE;
+    return E_NOINTERFACE;
+}
+
+HRESULT ClassFactory::LockServer(BOOL lock) {
+    InterlockedExchangeAdd(&g_serverLocks, lock ? 1 : -1);
+    return S_OK;
+}

@@ -1,0 +1,48 @@
+// Files for tests.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace test {
+
+using Bytes = std::vector<uint8_t>;
+using Path = std::filesystem::path;
+
+// A new empty folder that is removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder();
+
+    const Path& Get() const { return path_; }
+    Path operator/(const Path& name) const { return path_ / name; }
+    // The names of what it holds, sorted.
+    std::vector<std::wstring> Names() const;
+
+private:
+    Path path_;
+};
+
+// Both throw when they fail.
+Bytes ReadBytes(const Path& path);
+void WriteBytes(const Path& path, std::span<const uint8_t> bytes);
+
+inline Bytes ToBytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+inline Bytes operator+(Bytes head, const Bytes& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+// A file of the repository, named from its root.
+Path SourcePath(const Path& relative);
+
+}  // namespace test
+
+using test::operator+;
