@@ -1,0 +1,35 @@
+// The one formatter of wide texts. Beside the printf conversions after '%' it knows:
+//   $d $u $f ...   the same conversions in the user's locale: grouped digits, its decimal separator
+//   %.2z $.2z      a 32-bit fixed-point number with that many decimals
+//   $(name)        a named variable; $(22050) is a number written the locale's way
+//   $* $, $:       the locale's decimal, list and time separators
+//   $!: $!. $!,    the separators of time code; $&: $&. those of musical time
+// %s takes a wide text and %hs an ANSI one. A text from outside is an argument, never the format.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <span>
+
+// They cut the result to the capacity, terminate it and return its length.
+int FormatText(std::span<wchar_t> dst, const wchar_t* format, ...);
+int FormatText(wchar_t* dst, int capacity, const wchar_t* format, ...);
+int FormatTextV(std::span<wchar_t> dst, const wchar_t* format, va_list arguments);
+int FormatTextV(wchar_t* dst, int capacity, const wchar_t* format, va_list arguments);
+
+bool NeedsFormatting(const wchar_t* text);
+bool IsConversionChar(wchar_t ch);
+
+// The system's message formatter, with its numbered inserts ("%1", "%2!d!").
+int FormatSystemMessage(wchar_t* buffer, int size, const wchar_t* source, ...);
+
+// Names are compared without regard to case. Without a table there are no variables.
+bool SetFormatVariable(const wchar_t* name, const wchar_t* value);
+bool RemoveFormatVariable(const wchar_t* name);
+
+HRESULT CreateFormatVariables();
+void DestroyFormatVariables();
+// For the library's start and stop, which go on whatever happens.
+void InitFormatVariables();
+void TermFormatVariables();
