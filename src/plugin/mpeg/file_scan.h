@@ -1,0 +1,38 @@
+// Finds the tags and frame headers of a file, and counts or estimates its length in samples.
+#pragma once
+
+#include "foundation/status.h"
+#include "plugin/mpeg/frame_header.h"
+
+// How many positions a search for a header tries.
+inline constexpr int kResyncPositions = 2048;
+// An estimate looks at this many samples' frames to see whether the bit rate varies.
+inline constexpr int64_t kEstimateSamples = 132300;
+
+// The flags of the three walks: step over damaged data.
+inline constexpr uint32_t SCAN_RESYNC = 0x1;
+
+enum FileTagFlags : uint32_t {
+    FILE_TAG_ID3V1 = 0x1,
+    FILE_TAG_ID3V2 = 0x2,
+};
+
+// Moves `offset` to the header found and leaves the file's position after that header's four bytes.
+HRESULT ReadNextFrameHeader(HANDLE file, MpegFrameHeader& header, bool resync, int64_t& offset);
+// Searches the first quarter of the bytes only.
+HRESULT FindFrameHeaderInBuffer(ByteSpan bytes, MpegFrameHeader& header, bool resync, size_t* offset);
+
+// The whole length of the ID3v2 tag that `bytes` begin with; 0 when they don't hold a tag's header.
+uint32_t Id3v2TagLength(ByteSpan bytes);
+// Moves `audioEnd` before an ID3v1 tag and `audioStart` past an ID3v2 tag, and rewinds the file.
+bool DetectTags(HANDLE file, int64_t& audioEnd, int64_t* audioStart, uint32_t* tagFlags);
+
+// The walks never fail: they stop at the first header that can't be found.
+int64_t CountSamplesExact(HANDLE file, int64_t start, uint32_t flags, bool* bitrateChanged);
+// These count when the bit rate varies early on, and otherwise go by the first frame's bit rate.
+int64_t EstimateSampleCountWithBytes(HANDLE file, int64_t start, int64_t end, uint32_t flags, bool* bitrateChanged,
+                                     int64_t* bytes);
+int64_t EstimateSampleCount(HANDLE file, int64_t start, int64_t end, uint32_t flags, bool* bitrateChanged);
+
+// The samples that `bytes` of frames like this one hold.
+int64_t ExtrapolateSampleCount(int64_t bytes, const MpegFrameHeader& header);

@@ -1,0 +1,107 @@
+#include "plugin/mpeg/vbr_headers.h"
+
+#include "foundation/file.h"
+
+namespace {
+
+constexpr size_t kXingReadBytes = 256;
+constexpr size_t kFullXingHeaderBytes = 120;
+constexpr int kLowestXingSearchRate = 16000;
+
+int FrameLengthOrZero(ByteSpan frame) {
+    MpegFrameHeader header;
+    return ParseFrameHeader(frame, header) ? header.length : 0;
+}
+
+void ReadXingNumber(ByteReader& reader, bool present, bool fill, int32_t& field) {
+    const int32_t value = present ? reader.ReadBe<int32_t>() : -1;
+    if (fill || !present) field = value;
+}
+
+}  // namespace
+
+size_t XingTagOffset(const MpegFrameHeader& header) { return kFrameHeaderBytes + Layer3SideInfoSize(header); }
+
+bool ParseXingFrame(XingFrameInfo& info, ByteSpan frame, int* frameLength, bool fill) {
+    info.flags = 0;
+    if (frame.size() < kFrameHeaderBytes) return false;
+    MpegFrameHeader header;
+    UnpackFrameHeader(header, frame.data());
+    if (!HasTextAt(frame, XingTagOffset(header), "Xing")) return false;
+    if (frameLength) *frameLength = FrameLengthOrZero(frame);
+
+    info.isMpeg1 = header.version == MPEG_VERSION_1;
+    info.sampleRate = FrameSampleRate(header);
+    ByteReader reader(frame.subspan(XingTagOffset(header) + 4));
+    info.flags = reader.ReadBe<uint32_t>();
+    ReadXingNumber(reader, info.flags & XING_HAS_FRAMES, fill, info.frames);
+    ReadXingNumber(reader, info.flags & XING_HAS_BYTES, fill, info.bytes);
+    if (info.flags & XING_HAS_TOC) {
+        const ByteSpan toc = reader.Take(kXingTocSize);
+        if (fill) std::ranges::copy(toc, info.toc);
+    }
+    info.quality = fill && (info.flags & XING_HAS_QUALITY) ? reader.ReadBe<int32_t>() : -1;
+    return true;
+}
+
+bool ParseVbriFrame(VbriFrameBlock& block, ByteSpan frame) {
+    // The version's high byte has to be zero.
+    if (frame.size() < kVbriTableOffset || !HasTextAt(frame, kVbriTagOffset, {"VBRI\0", 5})) return false;
+    ByteReader reader(frame);
+    std::ranges::copy(reader.Take(sizeof block.frameStart), block.frameStart);
+    std::ranges::copy(reader.Take(sizeof block.tag), block.tag);
+    block.version = reader.ReadBe<uint16_t>();
+    block.delay = reader.ReadBe<uint16_t>();
+    block.quality = reader.ReadBe<uint16_t>();
+    block.bytes = reader.ReadBe<uint32_t>();
+    block.frames = reader.ReadBe<uint32_t>();
+    block.entries = reader.ReadBe<uint16_t>();
+    block.scale = reader.ReadBe<uint16_t>();
+    block.entrySize = reader.ReadBe<uint16_t>();
+    block.framesPerEntry = reader.ReadBe<uint16_t>();
+    block.tableOffset = kVbriTableOffset;
+    return true;
+}
+
+uint32_t ReadVbriEntry(ByteReader& table, size_t entrySize) {
+    uint32_t value = 0;
+    for (const uint8_t byte : table.Take(entrySize)) value = value << 8 | byte;
+    return value;
+}
+
+std::optional<VbriFrameBlock> FindVbriHeader(ByteSpan frame) {
+    VbriFrameBlock block;
+    if (!ParseVbriFrame(block, frame) || block.version != kVbriVersion) return std::nullopt;
+    return block;
+}
+
+std::optional<XingFrameInfo> FindXingHeader(ByteSpan frame) {
+    MpegFrameHeader header;
+    XingFrameInfo info;
+    if (!ParseFrameHeader(frame, header) || FrameSampleRate(header) < kLowestXingSearchRate ||
+        frame.size() < XingTagOffset(header) + kFullXingHeaderBytes || !ParseXingFrame(info, frame, nullptr, true))
+        return std::nullopt;
+    return info;
+}
+
+bool ReadXingFrameAt(int64_t& offset, HANDLE file, XingFrameInfo* info) {
+    uint8_t frame[kXingReadBytes];
+    size_t size = 0;
+    int length = 0;
+    XingFrameInfo unwanted;
+    if (!SeekTo(file, offset) || !ReadUpTo(file, frame, size) ||
+        !ParseXingFrame(info ? *info : unwanted, {frame, size}, &length, true))
+        return false;
+    offset += length;
+    return true;
+}
+
+bool ReadVbriFrameAt(HANDLE file, VbriFrameBlock* block, int64_t& offset) {
+    uint8_t frame[sizeof(VbriFrameBlock)];
+    VbriFrameBlock found;
+    if (!ReadExactlyAt(file, offset, frame) || !ParseVbriFrame(found, frame)) return false;
+    found.tableOffset += offset;
+    if (block) *block = found;
+    offset += FrameLengthOrZero(frame);
+    return true;
+}

@@ -1,0 +1,75 @@
+// The two kinds of silent first frame, Xing and VBRI, that carry a stream's totals and a seek table.
+#pragma once
+
+#include "plugin/mpeg/frame_header.h"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <optional>
+
+enum XingFlags : uint32_t {
+    XING_HAS_FRAMES = 0x1,
+    XING_HAS_BYTES = 0x2,
+    XING_HAS_TOC = 0x4,
+    XING_HAS_QUALITY = 0x8,
+};
+
+inline constexpr int kXingTocSize = 100;
+// Entry i is where i percent of the playing time begins, in 256ths of the byte count.
+using XingToc = uint8_t[kXingTocSize];
+inline constexpr int kXingTocScale = 256;
+
+// Fields that the flags lack read as -1.
+struct XingFrameInfo {
+    int32_t isMpeg1 = 0;
+    int32_t sampleRate = 0;
+    uint32_t flags = 0;
+    int32_t frames = 0;
+    int32_t bytes = 0;
+    int32_t quality = 0;
+    XingToc toc = {};
+};
+
+inline constexpr size_t kVbriTagOffset = 36;
+inline constexpr size_t kVbriTableOffset = 62;
+inline constexpr uint16_t kVbriVersion = 1;
+
+// The front of a VBRI frame with its numbers in host order, and in place of the table where to find it.
+#pragma pack(push, 1)
+struct VbriFrameBlock {
+    uint8_t frameStart[kVbriTagOffset] = {};
+    char tag[4] = {};
+    uint16_t version = 0;
+    uint16_t delay = 0;  // This frame's samples plus the encoder's delay.
+    uint16_t quality = 0;
+    uint32_t bytes = 0;   // From this frame's first byte.
+    uint32_t frames = 0;  // This frame included.
+    uint16_t entries = 0;
+    uint16_t scale = 0;
+    uint16_t entrySize = 0;
+    uint16_t framesPerEntry = 0;
+    int64_t tableOffset = 0;
+};
+#pragma pack(pop)
+static_assert(offsetof(VbriFrameBlock, tableOffset) == kVbriTableOffset);
+static_assert(sizeof(VbriFrameBlock) == 70);
+
+// Where "Xing" stands in a frame with this header.
+size_t XingTagOffset(const MpegFrameHeader& header);
+
+// Without `fill` only the format and the flags are taken. `frameLength` is 0 for an invalid header.
+bool ParseXingFrame(XingFrameInfo& info, ByteSpan frame, int* frameLength, bool fill);
+// The table's offset counts from the frame's first byte.
+bool ParseVbriFrame(VbriFrameBlock& block, ByteSpan frame);
+// One big-endian entry of a VBRI table, of any size.
+uint32_t ReadVbriEntry(ByteReader& table, size_t entrySize);
+
+// The stricter search behind a stream's averages: only a header of the known version, or with room for
+// all its fields, counts.
+std::optional<VbriFrameBlock> FindVbriHeader(ByteSpan frame);
+std::optional<XingFrameInfo> FindXingHeader(ByteSpan frame);
+
+// Each moves `offset` past the frame when it finds one.
+bool ReadXingFrameAt(int64_t& offset, HANDLE file, XingFrameInfo* info);
+bool ReadVbriFrameAt(HANDLE file, VbriFrameBlock* block, int64_t& offset);
