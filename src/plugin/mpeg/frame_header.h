@@ -56,6 +56,7 @@ constexpr int Layer3SamplesPerFrame(int sampleRate) { return (sampleRate < 32000
 int Layer3SideInfoSize(const MpegFrameHeader& header);
 // Where a frame's share of the main data begins: after header, CRC and side information.
 int Layer3MainDataOffset(const MpegFrameHeader& header);
+inline int Layer3MainDataSize(const MpegFrameHeader& header) { return header.length - Layer3MainDataOffset(header); }
 // How far before its own share a frame's main data may begin.
 int Layer3ReservoirSize(const MpegFrameHeader& header);
 
