@@ -1,0 +1,16 @@
+# Read by CTest. A suite's name says how it must run: German... and Japanese... under that user locale,
+# and ...Gui alone on the display, since windows take the focus from one another.
+get_directory_property(test_lists VARIABLES)
+list(FILTER test_lists INCLUDE REGEX "_tests_TESTS$")
+foreach(test_list IN LISTS test_lists)
+  foreach(test IN LISTS ${test_list})
+    if(test MATCHES "^German")
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT KELMP3_PREFIX=de_DE)
+    elseif(test MATCHES "^Japanese")
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT KELMP3_PREFIX=ja_JP)
+    endif()
+    if(test MATCHES "Gui\\.")
+      set_tests_properties(${test} PROPERTIES RESOURCE_LOCK display)
+    endif()
+  endforeach()
+endforeach()
