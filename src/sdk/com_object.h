@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 using Microsoft::WRL::ComPtr;
@@ -27,6 +28,14 @@ inline HRESULT FindInterface(REFIID iid, void** out, std::initializer_list<Inter
         return S_OK;
     }
     return E_NOINTERFACE;
+}
+
+// The whole of an operation that only hands out a value.
+template <class T>
+HRESULT StoreResult(T* out, const std::type_identity_t<T>& value) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
 }
 
 // An object that frees itself at its last Release. It starts with one reference, its maker's.

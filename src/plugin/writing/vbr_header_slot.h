@@ -1,0 +1,30 @@
+// The place of a stream's VBRI or Xing frame: reserved before the audio, and filled in after it.
+#pragma once
+
+#include "plugin/codec/encoder.h"
+#include "plugin/writing/encode_job.h"
+
+// For a job that wants no such frame both steps do nothing.
+class VbrHeaderSlot {
+public:
+    VbrHeaderSlot(HANDLE file, const EncodeJob& job, const Encoder& encoder, int channels, int sampleRate);
+
+    HRESULT Reserve();
+    // The file's position is at the end of the audio, before and after.
+    HRESULT Complete();
+    bool IsXing() const { return form_ == Form::Xing; }
+
+private:
+    enum class Form { None, Vbri, Xing };
+
+    HRESULT WriteVbri();
+    HRESULT WriteXing(uint32_t frames, int64_t bytes);
+
+    HANDLE file_;
+    const Encoder& encoder_;
+    Form form_ = Form::None;
+    FrameMarks marks_;
+    int channels_;
+    int sampleRate_;
+    int64_t position_ = 0;
+};

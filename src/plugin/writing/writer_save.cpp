@@ -1,0 +1,92 @@
+// The writer's save, from the job to the finished file.
+#include "foundation/exception_guard.h"
+#include "foundation/status.h"
+#include "plugin/writing/encode_loop.h"
+#include "plugin/writing/encoder_formats.h"
+#include "plugin/writing/staged_file.h"
+#include "plugin/writing/vbr_header_slot.h"
+#include "plugin/writing/writer.h"
+#include "tags/id3/id3v1.h"
+
+namespace {
+
+// The encoder, and the audio that it takes.
+struct OpenEncoder {
+    EncoderHandle handle;
+    int channels = 0;
+    uint32_t sampleRate = 0;
+};
+
+uint32_t ChooseSampleRate(const EncodeJob& job, uint32_t sourceRate) {
+    if (job.vbrQuality == 0 && job.sampleRate != 0) return job.sampleRate;
+    uint32_t rate = 0;
+    SnapOutputSampleRate(sourceRate, job.vbrQuality != 0 ? kNominalBitrate : job.bitrate, rate);
+    return rate;
+}
+
+bool ApplyJobSettings(Encoder& encoder, const EncodeJob& job, int channels) {
+    EncoderKitSettings& settings = *EncoderGetSettings(encoder);
+    settings.privateBit = job.marks.isPrivate;
+    settings.copyrightBit = job.marks.copyright;
+    settings.originalBit = job.marks.original;
+    settings.dualChannel = channels == 2 && (job.flags & ENCODE_DUAL_CHANNEL);
+    settings.plainStereo = channels == 2 && !(job.flags & (ENCODE_DUAL_CHANNEL | ENCODE_JOINT_STEREO));
+    settings.midSideStereo = (job.flags & ENCODE_MID_SIDE) != 0;
+    settings.intensityStereo = (job.flags & ENCODE_INTENSITY) != 0;
+    settings.vbrQuality = job.vbrQuality;
+    return EncoderApplySettings(encoder, settings);
+}
+
+// The bit rate matters most: for its sake the channel count and then the sample rate may give way.
+bool SetConstantBitrate(Encoder& encoder, const EncodeJob& job, int channels) {
+    return EncoderSetOutputFormat(encoder, {job.sampleRate, channels, job.bitrate}) ||
+           EncoderSetOutputFormat(encoder, {job.sampleRate, 0, job.bitrate}) ||
+           EncoderSetOutputFormat(encoder, {0, 0, job.bitrate});
+}
+
+HRESULT OpenEncoderForJob(EncodeJob& job, OpenEncoder& encoder) {
+    const WAVEFORMATEX* source = job.source->GetFormat();
+    if (!source || source->nSamplesPerSec == 0) return E_UNEXPECTED;
+    if (source->nSamplesPerSec < kLowestVbrSampleRate) job.vbrQuality = 0;
+    encoder.channels = source->nChannels == 2 && (job.flags & ENCODE_MONO) ? 1 : source->nChannels;
+    encoder.sampleRate = ChooseSampleRate(job, source->nSamplesPerSec);
+
+    encoder.handle = EncoderCreate(encoder.sampleRate, encoder.channels, QualityModeOf(job.quality));
+    if (!encoder.handle || !ApplyJobSettings(*encoder.handle, job, encoder.channels)) return E_CODEC_OPEN;
+    return job.vbrQuality != 0 || SetConstantBitrate(*encoder.handle, job, encoder.channels) ? S_OK : E_CODEC_OPEN;
+}
+
+// The VBR header frame and the audio, from the file's position on.
+HRESULT WriteStream(HANDLE file, const EncodeJob& job, const OpenEncoder& encoder) {
+    VbrHeaderSlot header(file, job, *encoder.handle, encoder.channels, encoder.sampleRate);
+    RETURN_IF_FAILED(header.Reserve());
+    const HRESULT encoded = EncodePcmToFile(*job.source.Get(), job.progress.Get(), file, encoder.channels,
+                                            encoder.sampleRate, *encoder.handle);
+    ResetFpu();
+    RETURN_IF_FAILED(encoded);
+    RETURN_IF_FAILED(header.Complete());
+    return header.IsXing() ? S_OK : encoded;
+}
+
+}  // namespace
+
+HRESULT Mp3Writer::EncodeToFile(EncodeJob& job) {
+    OpenEncoder encoder;
+    RETURN_IF_FAILED(OpenEncoderForJob(job, encoder));
+    StagedFile file;
+    RETURN_IF_FAILED(file.Create(path_));
+
+    const HRESULT encoded = WriteStream(file.Handle(), job, encoder);
+    RETURN_IF_FAILED(encoded);
+    if (job.WantsTags()) RETURN_IF_FAILED(AppendId3v1Tag(file.Close(), *job.id3));
+    RETURN_IF_FAILED(file.Commit());
+    return encoded;
+}
+
+HRESULT Mp3Writer::Write(IHostProgress* progress) {
+    EncodeJob job;
+    if (FAILED(PrepareEncodeJob(job, progress))) return E_UNEXPECTED;
+    return EncodeToFile(job);
+}
+
+HRESULT Mp3Writer::UpdateTags(uint32_t) { return E_NOTIMPL; }
