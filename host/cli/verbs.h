@@ -5,6 +5,7 @@
 
 namespace host {
 
+void RunEncode(Arguments& arguments);
 void RunRegister(Arguments& arguments);
 void RunUnregister(Arguments& arguments);
 

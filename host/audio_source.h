@@ -1,0 +1,62 @@
+// The audio that the host hands the plug-in to be encoded.
+#pragma once
+
+#include "sdk/audio_stream.h"
+#include "sdk/com_object.h"
+
+#include <span>
+#include <vector>
+
+namespace host {
+
+WAVEFORMATEX PcmFormat(DWORD sampleRate, WORD channels, WORD bits = 16, WORD tag = WAVE_FORMAT_PCM);
+
+// So many frames of one format, which it can't convert. A subclass says where they come from.
+class AudioSource : public ComObject<IAudioStream> {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
+
+    STDMETHODIMP GetFormatObject(IReaderPlugin**) override { return E_NOTIMPL; }
+    STDMETHODIMP_(IMediaFile*) GetFile() override { return nullptr; }
+    STDMETHODIMP GetReserved5(uint32_t*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetStreamIds(int32_t*, int32_t*, int32_t*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetDuration(int64_t* time) override;
+    STDMETHODIMP GetStartTime(int64_t* time) override { return StoreResult(time, 0); }
+    STDMETHODIMP SetThreadId(uint32_t) override { return S_OK; }
+    STDMETHODIMP Close() override { return S_OK; }
+
+    STDMETHODIMP GetLength(int64_t* frames) override { return StoreResult(frames, length_); }
+    STDMETHODIMP GetFormat(WAVEFORMATEX* format, uint32_t formatSize, uint32_t* formatNeeded, PcmFormatExtra* extra,
+                           uint32_t extraSize, uint32_t* extraNeeded) override;
+    STDMETHODIMP SetFormat(const WAVEFORMATEX*, const PcmFormatExtra*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetFormatBlocks(WAVEFORMATEX**, PcmFormatExtra**) override { return E_NOTIMPL; }
+    STDMETHODIMP ReadSamples(int64_t position, void* buffer, uint32_t frames, uint32_t* framesRead) override;
+    STDMETHODIMP Reserved16(uint32_t, uint32_t, uint32_t) override { return E_NOTIMPL; }
+    STDMETHODIMP Reserved17(uint32_t) override { return E_NOTIMPL; }
+
+protected:
+    AudioSource(const WAVEFORMATEX& format, int64_t bytes);
+
+    // Only bytes that the audio has are asked for.
+    virtual HRESULT ReadBytes(int64_t offset, std::span<uint8_t> buffer) = 0;
+
+private:
+    WAVEFORMATEX format_;
+    int64_t length_;
+};
+
+class MemorySource : public AudioSource {
+public:
+    template <class Sample>
+    MemorySource(const WAVEFORMATEX& format, const std::vector<Sample>& samples)
+        : AudioSource(format, samples.size() * sizeof(Sample)),
+          bytes_(reinterpret_cast<const uint8_t*>(samples.data()),
+                 reinterpret_cast<const uint8_t*>(samples.data() + samples.size())) {}
+
+private:
+    HRESULT ReadBytes(int64_t offset, std::span<uint8_t> buffer) override;
+
+    std::vector<uint8_t> bytes_;
+};
+
+}  // namespace host

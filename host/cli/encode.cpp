@@ -1,0 +1,68 @@
+#include "host/cli/verbs.h"
+#include "host/progress.h"
+#include "host/saver.h"
+#include "host/wav_reader.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace host {
+namespace {
+
+std::atomic<bool> g_interrupted = false;
+
+// The save ends by itself at its next step, and so cleans up after itself.
+BOOL WINAPI OnInterrupt(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    g_interrupted = true;
+    return TRUE;
+}
+
+// One line on the standard error, rewritten as the percentage grows. Ctrl-C cancels while it lives.
+class ProgressLine {
+public:
+    ProgressLine() { SetConsoleCtrlHandler(OnInterrupt, TRUE); }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+    ~ProgressLine() {
+        if (shown_ >= 0) std::fputc('\n', stderr);
+        SetConsoleCtrlHandler(OnInterrupt, FALSE);
+    }
+
+    IHostProgress* Get() const { return progress_.Get(); }
+
+private:
+    bool Show(const std::wstring& text, int percent) {
+        if (std::exchange(shown_, percent) != percent) {
+            std::fprintf(stderr, "\r%s %3d%%", ToUtf8(text).c_str(), percent);
+            std::fflush(stderr);
+        }
+        return !g_interrupted;
+    }
+
+    int shown_ = -1;
+    ComPtr<Progress> progress_ = MakeComObject<Progress>(std::bind_front(&ProgressLine::Show, this));
+};
+
+UsageError UnknownPreset(const Saver& saver) {
+    std::string text = "--preset takes one of";
+    for (int index = 0; index < saver.PresetCount(); ++index)
+        text += "\n  " + std::to_string(index) + ": " + ToUtf8(saver.PresetName(index));
+    return UsageError(text + "\n");
+}
+
+}  // namespace
+
+void RunEncode(Arguments& arguments) {
+    const int64_t preset = arguments.TakeNumber(L"--preset").value_or(0);
+    const std::vector<std::wstring> files = arguments.TakeOperands(2);
+
+    Saver saver{PluginLibrary()};
+    if (preset >= saver.PresetCount()) throw UnknownPreset(saver);
+    saver.SelectPreset(preset);
+    const ComPtr<IAudioStream> source = OpenWavFile(files[0]);
+    saver.Save(files[1], source.Get(), nullptr, ProgressLine().Get());
+    std::printf("Wrote %s (%s)\n", ToUtf8(files[1]).c_str(), ToUtf8(saver.PresetName(preset)).c_str());
+}
+
+}  // namespace host

@@ -1,0 +1,43 @@
+#include "host/saver.h"
+
+namespace host {
+namespace {
+
+constexpr wchar_t kSubject[] = L"the plug-in's templates";
+
+}  // namespace
+
+Saver::Saver(const PluginLibrary& library, ComPtr<Site> site)
+    : site_(std::move(site)), plugin_(library.Create<IWriterPlugin>()) {
+    Check(plugin_->SetSite(site_.Get()), library.Path());
+    SelectPreset(0);
+}
+
+int Saver::PresetCount() const {
+    int32_t count = 0;
+    Check(plugin_->GetTemplateCount(&count), kSubject);
+    return count;
+}
+
+std::wstring Saver::PresetName(int index) const {
+    wchar_t name[kTemplateTextChars] = {};
+    Check(plugin_->GetTemplateName(index, name, kTemplateTextChars), kSubject);
+    return name;
+}
+
+void Saver::SelectPreset(int index) { Check(plugin_->SelectTemplate(index), kSubject); }
+
+ComPtr<IFileWriter> Saver::CreateWriter(const std::filesystem::path& path, IUnknown* source,
+                                        IMediaMetadata* metadata) const {
+    ComPtr<IFileWriter> writer;
+    Check(plugin_->CreateWriter(writer.GetAddressOf(), path.c_str(), source ? 1 : 0, &source), path);
+    Check(writer->SetMetadata(metadata), path);
+    return writer;
+}
+
+void Saver::Save(const std::filesystem::path& path, IUnknown* source, IMediaMetadata* metadata,
+                 IHostProgress* progress) const {
+    Check(CreateWriter(path, source, metadata)->Write(progress), path);
+}
+
+}  // namespace host
