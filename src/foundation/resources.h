@@ -65,6 +65,11 @@ public:
     HMENU BuildMenuWithout(ResourceName name, const UINT* ids, int count, bool tidy) const;
 
     const void* GetResourceData(ResourceName name, ResourceName type, DWORD* size) const;
+    std::span<const uint8_t> GetResourceBytes(ResourceName name, ResourceName type) const {
+        DWORD size = 0;
+        const void* data = GetResourceData(name, type, &size);
+        return {static_cast<const uint8_t*>(data), data ? size : 0};
+    }
     HRSRC LocateResource(ResourceName name, ResourceName type) const;
     HRSRC LocateResourceOfTypes(ResourceName name, std::span<const ResourceName> types, int* index) const;
     const void* LoadResourceBlock(HRSRC resource) const;

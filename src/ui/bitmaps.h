@@ -16,4 +16,12 @@ UniqueBitmap CreateTransparencyMask(HDC dc, HBITMAP bitmap, COLORREF transparent
 UniqueBitmap LoadRecoloredBitmap(ResourceModule* resources, int id, COLORREF c0, COLORREF c7, COLORREF c8, COLORREF c15,
                                  COLORREF c11, COLORREF c10);
 
+// Where the pixels of a packed DIB begin.
+const void* DibBits(const BITMAPINFOHEADER* dib);
+// A bitmap resource as a packed DIB, from the language file when that has it. Null when it is missing or
+// holds fewer pixels than its header says.
+const BITMAPINFOHEADER* LoadPackedDib(ResourceModule* resources, int id);
+// The same from the support library's resources. `size` may be null.
+const BITMAPINFOHEADER* LoadBitmapResource(int id, SIZE* size);
+
 HRESULT ExtractResourceToFile(ResourceModule* resources, const wchar_t* name, const wchar_t* type, const wchar_t* path);
