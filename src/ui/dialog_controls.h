@@ -26,6 +26,8 @@ void GetClientRectWithScrollBars(HWND window, RECT& rect);
 bool CloseDroppedComboBox();
 
 inline LONG GetWindowStyle(HWND window) { return GetWindowLongW(window, GWL_STYLE); }
+inline LONG GetExStyle(HWND window) { return GetWindowLongW(window, GWL_EXSTYLE); }
+inline LONG SetExStyle(HWND window, LONG style) { return SetWindowLongW(window, GWL_EXSTYLE, style); }
 inline LONG SetDialogResult(HWND dialog, LONG value) { return SetWindowLongW(dialog, DWL_MSGRESULT, value); }
 // Returns the previous procedure.
 inline WNDPROC SetWindowProc(HWND window, WNDPROC procedure) {
