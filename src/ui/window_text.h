@@ -27,6 +27,7 @@ public:
     static constexpr int kCapacity = 2048;
 
     UiText(const wchar_t* format, va_list arguments);
+    UiText(ResourceModule* resources, UINT stringId, va_list arguments);
     UiText(const UiText&) = delete;
     UiText& operator=(const UiText&) = delete;
 

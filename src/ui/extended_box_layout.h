@@ -1,0 +1,22 @@
+// Fills the extended message box's dialog with its controls and sizes it to its text.
+#pragma once
+
+#include "ui/extended_message_box.h"
+
+// One box, from the call that shows it until it closes.
+struct ExtMessageBoxParams {
+    bool HasDetails() const { return (type & XMB_DETAILS) == XMB_DETAILS; }
+    bool HasCheckBox() const { return (type & 0x3000) == XMB_DONTSHOWAGAIN; }
+
+    UINT type = 0;
+    const wchar_t* text = nullptr;
+    const wchar_t* details = nullptr;
+    bool detailsShown = false;
+    int detailsHeight = 0;  // What the window grows by to show the pane.
+    bool ignoresCancel = false;
+    const wchar_t* checkText = nullptr;
+    int* checkState = nullptr;
+};
+
+// Answers WM_INITDIALOG: FALSE, since it sets the focus itself.
+BOOL InitExtendedMessageBox(HWND dialog, ExtMessageBoxParams& params);
