@@ -12,24 +12,18 @@
 #include <cstdarg>
 #include <span>
 
+#include "foundation/format_variables.h"
+
 // They cut the result to the capacity, terminate it and return its length.
 int FormatText(std::span<wchar_t> dst, const wchar_t* format, ...);
 int FormatText(wchar_t* dst, int capacity, const wchar_t* format, ...);
 int FormatTextV(std::span<wchar_t> dst, const wchar_t* format, va_list arguments);
 int FormatTextV(wchar_t* dst, int capacity, const wchar_t* format, va_list arguments);
+// For a text that comes with no arguments: a conversion that would take one stays as it is written.
+int ExpandText(std::span<wchar_t> dst, const wchar_t* format);
 
 bool NeedsFormatting(const wchar_t* text);
 bool IsConversionChar(wchar_t ch);
 
 // The system's message formatter, with its numbered inserts ("%1", "%2!d!").
 int FormatSystemMessage(wchar_t* buffer, int size, const wchar_t* source, ...);
-
-// Names are compared without regard to case. Without a table there are no variables.
-bool SetFormatVariable(const wchar_t* name, const wchar_t* value);
-bool RemoveFormatVariable(const wchar_t* name);
-
-HRESULT CreateFormatVariables();
-void DestroyFormatVariables();
-// For the library's start and stop, which go on whatever happens.
-void InitFormatVariables();
-void TermFormatVariables();

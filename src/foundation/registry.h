@@ -9,7 +9,7 @@
 
 inline constexpr wchar_t kVendorKey[] = L"Software\\Vantrel Media Software";
 
-// Both are empty on failure.
+// Both are empty on failure, and for an empty path.
 UniqueRegKey OpenRegistryKey(HKEY root, const wchar_t* path, REGSAM access = KEY_READ);
 UniqueRegKey CreateRegistryKey(HKEY root, const wchar_t* path, REGSAM access);
 // The key in which the products keep "Locale" and "HelpFolder".
@@ -46,5 +46,7 @@ bool WriteLanguageSetting(const wchar_t* product, uint32_t version, const wchar_
 bool ReadUiLanguageId(const wchar_t* product, uint32_t version, LANGID* language);
 bool WriteUiLanguageId(const wchar_t* product, uint32_t version, LANGID language);
 
-constexpr int MajorVersion(uint32_t version) { return version >> 24; }
-constexpr int MinorVersion(uint32_t version) { return version >> 16 & 0xFF; }
+// `base`\name\major.minor\leaf, and `subKey` below it when there is one. A path that doesn't fit would name
+// some other key: it is left empty, which names none.
+void BuildVersionKeyPath(wchar_t (&path)[MAX_PATH], const wchar_t* base, const wchar_t* name, uint32_t version,
+                         const wchar_t* leaf, const wchar_t* subKey = nullptr);

@@ -87,8 +87,10 @@ public:
 private:
     ResourceModule() = default;
 
+    bool Exists() const { return static_cast<bool>(stringCache_); }
     bool UsesLanguageFile() const { return useLanguageModule_ && languageModule_; }
     HRSRC LocateTranslation(ResourceName name, ResourceName type) const;
+    HRSRC LocateOriginal(ResourceName name, ResourceName type) const;
     std::span<const uint8_t> LoadTranslation(ResourceName name, ResourceName type) const;
     HMODULE HolderOf(HRSRC resource) const;
     wchar_t* FetchString(UINT id);

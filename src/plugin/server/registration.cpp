@@ -1,8 +1,9 @@
 #include "plugin/server/registration.h"
 
+#include "foundation/paths.h"
+#include "foundation/registry.h"
 #include "foundation/status.h"
 #include "foundation/strings.h"
-#include "sdk/handles.h"
 
 namespace {
 
@@ -15,13 +16,8 @@ void GetFormatKeyPath(REFCLSID classId, wchar_t (&path)[MAX_PATH]) {
 }
 
 HRESULT WriteText(HKEY key, const wchar_t* name, const wchar_t* text) {
-    const DWORD size = (StrLen(text) + 1) * sizeof(wchar_t);
-    const LSTATUS error = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text ? text : L""), size);
+    const LSTATUS error = WriteRegistryText(key, name, text);
     return HRESULT_FROM_WIN32(error);
-}
-
-void WriteNumber(HKEY key, const wchar_t* name, DWORD value) {
-    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
 }  // namespace
@@ -34,21 +30,21 @@ HRESULT RegisterFileFormat(const FileFormatRegistration& registration) {
     RETURN_IF_FAILED(WriteText(key.Get(), nullptr, registration.name));
 
     wchar_t modulePath[MAX_PATH];
-    if (!GetModuleFileNameW(registration.module, modulePath, MAX_PATH)) {
+    if (!GetModulePath(registration.module, modulePath, MAX_PATH)) {
         const DWORD error = GetLastError();
         return error ? HRESULT_FROM_WIN32(error) : E_FAIL;
     }
     RETURN_IF_FAILED(WriteText(key.Get(), L"Path", modulePath));
 
     if (registration.betaBuild) {
-        WriteNumber(key.Get(), L"BetaBuild", registration.betaBuild);
+        WriteRegistryDword(key.Get(), L"BetaBuild", registration.betaBuild);
     } else {
         RegDeleteValueW(key.Get(), L"BetaBuild");
     }
-    WriteNumber(key.Get(), L"Flags", registration.flags);
-    WriteNumber(key.Get(), L"Access", registration.access);
-    WriteNumber(key.Get(), L"StreamType", registration.streamType);
-    if (registration.appLevel) WriteNumber(key.Get(), L"AppLevel", registration.appLevel);
+    WriteRegistryDword(key.Get(), L"Flags", registration.flags);
+    WriteRegistryDword(key.Get(), L"Access", registration.access);
+    WriteRegistryDword(key.Get(), L"StreamType", registration.streamType);
+    if (registration.appLevel) WriteRegistryDword(key.Get(), L"AppLevel", registration.appLevel);
     if (registration.preloadModules) return WriteText(key.Get(), L"PreloadModules", registration.preloadModules);
     RegDeleteValueW(key.Get(), L"PreloadModules");
     return S_OK;
@@ -80,18 +76,6 @@ HRESULT UnregisterFileFormat(REFCLSID classId) {
 
 HRESULT DeleteRegistryTree(HKEY parent, const wchar_t* name) {
     if (StrLen(name) == 0) return E_FAIL;
-    UniqueRegKey key;
-    if (RegOpenKeyExW(parent, name, 0, MAXIMUM_ALLOWED, key.Put()) != ERROR_SUCCESS) return S_OK;
-
-    // From the last to the first, so that a subkey that can't be removed isn't met again.
-    DWORD subkeys = 0;
-    RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
-                     nullptr, nullptr);
-    while (subkeys-- > 0) {
-        wchar_t subkey[MAX_PATH];
-        if (RegEnumKeyW(key.Get(), subkeys, subkey, MAX_PATH) == ERROR_SUCCESS) DeleteRegistryTree(key.Get(), subkey);
-    }
-    key.Reset();
-    RegDeleteKeyW(parent, name);
+    DeleteKeyTree(parent, name);
     return S_OK;
 }
