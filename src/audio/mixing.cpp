@@ -1,0 +1,109 @@
+#include "audio/mixing.h"
+
+#include "audio/convert.h"
+#include "audio/sample_layouts.h"
+
+namespace {
+
+using FoldableLayouts = LayoutList<LayoutU8, LayoutS8, LayoutS16, LayoutS24, LayoutS32, LayoutF32, LayoutF64,
+                                   LayoutS16Be, LayoutS24Be, LayoutS32Be>;
+
+enum class Fold { kAverage, kSum };
+
+// The samples of one frame.
+struct Frame {
+    const uint8_t* first;
+    size_t stride;
+    int32_t channels;
+
+    template <class Total, class Load>
+    Total Sum(Load load) const {
+        Total sum = 0;
+#pragma GCC unroll 4
+        for (int32_t channel = 0; channel < channels; ++channel) sum += load(first + channel * stride);
+        return sum;
+    }
+};
+
+Frame FrameAt(const void* buffer, const WAVEFORMATEX& format, size_t index) {
+    return {static_cast<const uint8_t*>(buffer) + index * format.nBlockAlign, GetSampleStride(format),
+            format.nChannels};
+}
+
+template <class Layout, Fold How>
+void FoldFrame(void* dst, const Frame& frame) {
+    if constexpr (Layout::kCode == SAMPLE_U8 && How == Fold::kAverage) {
+        // Averaged with eight bits of fraction, which the shift then rounds down.
+        Layout::Store(dst, (frame.Sum<int32_t>(Layout::Load) * 256 / frame.channels) >> 8);
+    } else {
+        const double sum = frame.Sum<double>(Layout::LoadReal);
+        Layout::StoreReal(dst, How == Fold::kAverage ? sum / frame.channels : sum);
+    }
+}
+
+template <Fold How>
+HRESULT FoldToMono(void* dst, const void* src, const WAVEFORMATEX format, size_t frames) {
+    return FoldableLayouts::Run(GetSampleFormat(format), [&]<class Layout>(Layout) {
+        for (size_t index = 0; index < frames; ++index) {
+            const Frame frame = FrameAt(src, format, index);
+            FoldFrame<Layout, How>(static_cast<uint8_t*>(dst) + index * frame.stride, frame);
+        }
+    });
+}
+
+// Walks backwards, so that in place no sample is overwritten before it is read.
+void SpreadMono(void* dst, size_t channels, const void* src, SampleFormat code, size_t stride, size_t frames) {
+    for (size_t frame = frames; frame-- > 0;)
+        for (size_t channel = channels; channel-- > 0;)
+            CopySample(code, static_cast<uint8_t*>(dst) + (frame * channels + channel) * stride,
+                       static_cast<const uint8_t*>(src) + frame * stride);
+}
+
+template <Fold How>
+HRESULT Mix(void* dst, uint32_t dstChannels, const void* src, const WAVEFORMATEX& format, int32_t frames) {
+    if (format.nChannels == 0) return E_INVALIDARG;
+    if (frames <= 0) return S_OK;
+    if (dstChannels == format.nChannels) return ConvertSamples(format, dst, format, src, frames, 1.0f);
+    if (dstChannels == 1) return FoldToMono<How>(dst, src, format, frames);
+    if (dstChannels == 0 || format.nChannels != 1) return E_FAIL;
+    SpreadMono(dst, dstChannels, src, GetSampleFormat(format), GetSampleStride(format), frames);
+    return S_OK;
+}
+
+// Integers are averaged as they are stored, so unsigned ones round down and signed ones toward zero.
+template <class Layout>
+void StoreAverage(void* dst, const Frame& frame) {
+    if constexpr (Layout::kIsFloat) {
+        FoldFrame<Layout, Fold::kAverage>(dst, frame);
+    } else {
+        const int64_t sum = frame.Sum<int64_t>(Layout::Load) + Layout::kOffset * frame.channels;
+        Layout::Store(dst, static_cast<int32_t>(sum / frame.channels - Layout::kOffset));
+    }
+}
+
+}  // namespace
+
+HRESULT MixChannels(void* dst, uint32_t dstChannels, const void* src, const WAVEFORMATEX& srcFormat, int32_t frames) {
+    return Mix<Fold::kAverage>(dst, dstChannels, src, srcFormat, frames);
+}
+
+HRESULT MixChannelsViaFloat(void* dst, uint32_t dstChannels, const void* src, const WAVEFORMATEX& srcFormat,
+                            int32_t frames) {
+    return Mix<Fold::kSum>(dst, dstChannels, src, srcFormat, frames);
+}
+
+HRESULT AverageChannels(void* dst, const void* src, const WAVEFORMATEX& format, int32_t frames) {
+    if (format.nChannels == 0) return E_INVALIDARG;
+    if (frames <= 0) return S_OK;
+    if (format.nChannels == 1) return ConvertSamples(format, dst, format, src, frames, 1.0f);
+
+    return CommonLayouts::Run(GetSampleFormat(format), [&]<class Layout>(Layout) {
+        auto* out = static_cast<uint8_t*>(dst);
+        for (int32_t index = 0; index < frames; ++index, out += format.nBlockAlign) {
+            const Frame frame = FrameAt(src, format, index);
+            StoreAverage<Layout>(out, frame);
+            for (int32_t channel = 1; channel < frame.channels; ++channel)
+                std::memmove(out + channel * frame.stride, out, Layout::kBytes);
+        }
+    });
+}
