@@ -19,6 +19,9 @@ struct Verb {
 };
 
 constexpr Verb kVerbs[] = {
+    {"info", "FILE", "Show what an MP3 file holds.", RunInfo},
+    {"decode", "FILE OUT.wav [--start SAMPLE] [--frames N]", "Decode an MP3 file, or N sample frames of it.",
+     RunDecode},
     {"encode", "IN.wav OUT.mp3 [--preset N]",
      "Save as MP3. Presets: 0 is 128 kbit/s, 1 to 7 are 64 to 320 kbit/s, 8 to 10 are VBR. Ctrl-C cancels.", RunEncode},
     {"register", "", "Enter the plug-in in the registry, where editors look for it.", RunRegister},

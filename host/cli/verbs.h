@@ -5,6 +5,8 @@
 
 namespace host {
 
+void RunInfo(Arguments& arguments);
+void RunDecode(Arguments& arguments);
 void RunEncode(Arguments& arguments);
 void RunRegister(Arguments& arguments);
 void RunUnregister(Arguments& arguments);

@@ -10,6 +10,15 @@ inline constexpr int32_t STREAM_KIND_ANY = -1;
 // IMediaFile::Open: build a seek index at once.
 inline constexpr uint32_t MEDIA_OPEN_SEEK_INDEX = 0x10000;
 
+// The types of IMediaFile::GetText, GetInfoText, GetValue and GetInfoValue.
+inline constexpr int32_t MEDIA_TEXT_TYPE_NAME = 1;
+inline constexpr int32_t MEDIA_TEXT_BITRATE = 2;
+inline constexpr int32_t MEDIA_INFO_TEXT_CODEC = 1;
+inline constexpr int32_t MEDIA_INFO_TEXT_SUMMARY = 2;
+inline constexpr int32_t MEDIA_INFO_TEXT_BITRATE = 3;
+inline constexpr int32_t MEDIA_VALUE_BYTE_RATE = 1;
+inline constexpr int32_t MEDIA_INFO_VALUE_BYTE_RATE = 2;
+
 #pragma pack(push, 4)
 struct StreamInfoEntry {
     int32_t kind;

@@ -4,6 +4,7 @@
 #include "foundation/status.h"
 #include "foundation/strings.h"
 #include "plugin/server/class_info.h"
+#include "plugin/server/host_language.h"
 #include "plugin/writing/writer.h"
 #include "resources/plugin_ids.h"
 #include "sdk/metadata_records.h"
@@ -49,10 +50,7 @@ HRESULT Mp3WriterPlugin::SetHostData(uint32_t value) {
 HRESULT Mp3WriterPlugin::SetSite(IPluginSite* site) {
     site_ = site;
     if (!site) return S_OK;
-    uint32_t language = 0;
-    const auto options = QueryFor<IHostOptions>(site);
-    if (options && options->GetOptionData(HOST_OPTION_LANGUAGE, &language, sizeof language))
-        g_resourceStrings->SetLanguage(static_cast<LANGID>(language));
+    AdoptHostLanguage(site);
     return default_ ? S_OK : BuildDefaultTemplate();
 }
 

@@ -1,0 +1,125 @@
+#include "plugin/reading/file_info.h"
+
+#include "plugin/mpeg/file_scan.h"
+#include "plugin/mpeg/vbr_info.h"
+#include "plugin/reading/tag_texts.h"
+
+namespace {
+
+constexpr size_t kAverageBlockBytes = 16384;
+constexpr size_t kAverageBlockMargin = 1024;
+
+struct StreamLength {
+    int64_t samples = 0;
+    bool isVbr = false;
+};
+
+HRESULT FindFirstFrame(HANDLE file, int64_t start, int64_t end, FileFrame& frame) {
+    frame.offset = start;
+    RETURN_IF_FAILED(ReadNextFrameHeader(file, frame.header, true, frame.offset));
+    if (frame.offset == start) return S_OK;
+    // Among junk a header may be chance, and it would decide the format of the whole file.
+    FileWindow window(file, end);
+    FileFrame confirmed;
+    if (FrameWalker(window, frame.offset, {}).Next(confirmed, kResyncPositions)) frame = confirmed;
+    return S_OK;
+}
+
+bool HasXingFrameCount(const AudioLayout& layout) { return layout.xing && (layout.xing->flags & XING_HAS_FRAMES); }
+
+// As a save leaves it that was broken off.
+bool HasPlaceholderCount(const AudioLayout& layout) {
+    return (HasXingFrameCount(layout) && layout.xing->frames <= 1) || (layout.vbri && layout.vbri->frames <= 1);
+}
+
+// Both kinds of header count their own frame.
+std::optional<StreamLength> LengthFromVbrHeader(const AudioLayout& layout) {
+    const int64_t frameSamples = Layer3SamplesPerFrame(FrameSampleRate(layout.firstFrame.header));
+    if (HasXingFrameCount(layout)) {
+        const bool markedConstant = (layout.xing->flags & XING_HAS_QUALITY) && layout.xing->quality <= 0;
+        return StreamLength{(layout.xing->frames - 1) * frameSamples, !markedConstant};
+    }
+    if (layout.vbri)
+        return StreamLength{std::max<int64_t>(layout.vbri->frames * frameSamples - layout.vbri->delay, 0), true};
+    return std::nullopt;
+}
+
+StreamLength CountLength(HANDLE file, const AudioLayout& layout) {
+    StreamLength length;
+    length.samples = CountSamplesExact(file, layout.firstFrame.offset, SCAN_RESYNC, &length.isVbr);
+    return length;
+}
+
+StreamLength EstimateLength(HANDLE file, const AudioLayout& layout) {
+    const FileFrame& first = layout.firstFrame;
+    StreamLength length;
+    length.samples = EstimateSampleCount(file, first.offset, layout.dataEnd, SCAN_RESYNC, &length.isVbr);
+    if (length.isVbr || length.samples >= kEstimateSamples) return length;
+    // A short file is cheap to count. Where the count falls well short, junk has ended its walk early.
+    const StreamLength counted = CountLength(file, layout);
+    return std::abs(counted.samples - length.samples) < first.header.samples ? counted : length;
+}
+
+StreamLength MeasureLength(HANDLE file, const AudioLayout& layout, uint32_t mode) {
+    if ((mode & MP3_LENGTH_EXACT) || HasPlaceholderCount(layout)) return CountLength(file, layout);
+    if (const std::optional<StreamLength> declared = LengthFromVbrHeader(layout)) return *declared;
+    if (mode & (MP3_LENGTH_ESTIMATE_WITH_BYTES | MP3_LENGTH_ESTIMATE)) return EstimateLength(file, layout);
+    return {ExtrapolateSampleCount(layout.dataEnd - layout.firstFrame.offset, layout.firstFrame.header), false};
+}
+
+void TakeFormat(const MpegFrameHeader& header, Mp3FileInfo& info) {
+    info.version = header.version == MPEG_VERSION_1 ? 1 : 2;
+    info.layer = MPEG_LAYER_1 + 1 - header.layer;
+    info.bitrate = FrameBitrate(header);
+    info.sampleRate = FrameSampleRate(header);
+    info.channels = FrameChannelCount(header);
+    info.bitsPerSample = 16;
+}
+
+void TakeStreamAverages(HANDLE file, const AudioLayout& layout, Mp3FileInfo& info) {
+    uint8_t block[kAverageBlockBytes];
+    size_t size = 0;
+    VbrInfo averages;
+    if (!SeekTo(file, layout.afterXing) || !ReadUpTo(file, block, size) || size <= kAverageBlockMargin ||
+        !averages.Parse({block, size - kAverageBlockMargin}, static_cast<uint32_t>(layout.dataEnd)))
+        return;
+    info.bitrate = averages.GetInfo().bitrate;
+    info.channels = averages.GetInfo().channels;
+    info.sampleRate = averages.GetInfo().sampleRate;
+}
+
+}  // namespace
+
+HRESULT LocateAudio(HANDLE file, int64_t fileSize, AudioLayout& layout) {
+    layout = {};
+    layout.dataEnd = fileSize;
+    int64_t start = 0;
+    DetectTags(file, layout.dataEnd, &start, &layout.tagFlags);
+    if (XingFrameInfo xing; ReadXingFrameAt(start, file, &xing)) layout.xing = xing;
+    layout.afterXing = start;
+    if (VbriFrameBlock vbri; ReadVbriFrameAt(file, &vbri, start)) layout.vbri = vbri;
+    return FindFirstFrame(file, start, layout.dataEnd, layout.firstFrame);
+}
+
+HRESULT ReadMp3FileInfo(HANDLE file, Mp3FileInfo& info, int64_t& dataEnd, DynArray* items) {
+    AudioLayout layout;
+    HRESULT status = LocateAudio(file, dataEnd, layout);
+    dataEnd = layout.dataEnd;
+    if (SUCCEEDED(status)) status = ImportTagTexts(file, layout.tagFlags, info, items);
+    if (SUCCEEDED(status)) {
+        TakeFormat(layout.firstFrame.header, info);
+        const StreamLength length = MeasureLength(file, layout, info.lengthMode);
+        if (length.isVbr) TakeStreamAverages(file, layout, info);
+        info.SetLength(length.samples);
+        info.isVbr = length.isVbr;
+    }
+    SeekTo(file, 0);
+    return status;
+}
+
+HRESULT LoadMp3FileInfo(const wchar_t* path, Mp3FileInfo& info, DynArray* items) {
+    const UniqueFile file = OpenForReading(path);
+    if (!file) return E_FILE_OPEN;
+    int64_t dataEnd = GetFileSize64(file.Get());
+    return ReadMp3FileInfo(file.Get(), info, dataEnd, items);
+}

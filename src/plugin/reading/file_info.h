@@ -1,0 +1,24 @@
+// Where a file's audio lies, and its format, length and texts. None of it needs the decoder.
+#pragma once
+
+#include "foundation/dynarray.h"
+#include "plugin/mpeg/frame_walker.h"
+#include "plugin/mpeg/vbr_headers.h"
+#include "sdk/codec_data.h"
+
+struct AudioLayout {
+    uint32_t tagFlags = 0;  // FileTagFlags.
+    std::optional<XingFrameInfo> xing;
+    std::optional<VbriFrameBlock> vbri;
+    int64_t afterXing = 0;
+    FileFrame firstFrame;  // The first that holds audio.
+    int64_t dataEnd = 0;   // Before an ID3v1 tag.
+};
+
+// E_FILE_READ when there is no frame.
+HRESULT LocateAudio(HANDLE file, int64_t fileSize, AudioLayout& layout);
+
+// Both work out the length in the way that `info.lengthMode` names, and add the tags' texts to `items`
+// unless that is null. `dataEnd` comes in as the file's size and loses an ID3v1 tag.
+HRESULT ReadMp3FileInfo(HANDLE file, Mp3FileInfo& info, int64_t& dataEnd, DynArray* items);
+HRESULT LoadMp3FileInfo(const wchar_t* path, Mp3FileInfo& info, DynArray* items);
