@@ -5,9 +5,9 @@ UniqueFile OpenForReading(const wchar_t* path) {
         CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
-UniqueFile OpenForUpdate(const wchar_t* path) {
-    return UniqueFile(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+UniqueFile OpenForUpdate(const wchar_t* path, FileSharing sharing) {
+    return UniqueFile(CreateFileW(path, GENERIC_READ | GENERIC_WRITE, static_cast<DWORD>(sharing), nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 int64_t SeekFile64(HANDLE file, int64_t distance, DWORD method) {

@@ -4,9 +4,11 @@
 #include "foundation/bytes.h"
 #include "sdk/handles.h"
 
-// An existing file, shared with other readers. GetLastError tells why an open failed.
+enum class FileSharing : DWORD { None = 0, Readers = FILE_SHARE_READ };
+
+// An existing file, as a rule shared with other readers. GetLastError tells why an open failed.
 UniqueFile OpenForReading(const wchar_t* path);
-UniqueFile OpenForUpdate(const wchar_t* path);
+UniqueFile OpenForUpdate(const wchar_t* path, FileSharing sharing = FileSharing::Readers);
 
 // Returns the new position; on failure its low half is 0xFFFFFFFF.
 int64_t SeekFile64(HANDLE file, int64_t distance, DWORD method);

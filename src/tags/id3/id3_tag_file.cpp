@@ -104,9 +104,7 @@ HRESULT Id3Tag::ReadFromHandle(HANDLE file) {
 }
 
 HRESULT Id3Tag::WriteToFile(const wchar_t* path) const {
-    const UniqueFile file(
-        CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return WriteToHandle(file.Get());
+    return WriteToHandle(OpenForUpdate(path, FileSharing::None).Get());
 }
 
 HRESULT Id3Tag::WriteToHandle(HANDLE file) const {

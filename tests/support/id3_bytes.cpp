@@ -1,0 +1,76 @@
+#include "tests/support/id3_bytes.h"
+
+#include "tests/support/tools.h"
+
+#include <algorithm>
+#include <random>
+
+namespace test {
+namespace {
+
+constexpr size_t kV2HeaderSize = 10;
+constexpr size_t kV1Size = 128;
+
+Bytes FourGroups(uint32_t value, int bits) {
+    Bytes groups(4);
+    for (int i = 3; i >= 0; --i, value >>= bits) groups[i] = value & ((1 << bits) - 1);
+    return groups;
+}
+
+bool MarkAt(const Bytes& file, size_t offset, std::string_view mark) {
+    return std::equal(mark.begin(), mark.end(), file.begin() + offset);
+}
+
+std::string ListFrames(const Path& file, const std::string& frames) {
+    return RunPython("import sys\nfrom mutagen.id3 import *\npath = sys.argv[1]\nframes = " + frames + R"(
+def line(frame):
+    name = frame.FrameID + (':' + frame.desc if getattr(frame, 'desc', '') else '')
+    if hasattr(frame, 'data'): return name + '=' + frame.data.hex()
+    return name + '=' + (frame.url if hasattr(frame, 'url') else '|'.join(map(str, frame.text)))
+for text in sorted(map(line, frames.values())): print(text)
+)",
+                     {file});
+}
+
+}  // namespace
+
+Bytes BigEndian32(uint32_t value) { return FourGroups(value, 8); }
+
+Bytes Id3FrameBytes(std::string_view id, const Bytes& body, uint8_t formatFlags, uint8_t statusFlags) {
+    return ToBytes(id) + BigEndian32(body.size()) + Bytes{statusFlags, formatFlags} + body;
+}
+
+Bytes Id3TagBytes(const Bytes& body, uint8_t flags, uint8_t majorVersion) {
+    return Bytes{'I', 'D', '3', majorVersion, 0, flags} + FourGroups(body.size(), 7) + body;
+}
+
+Bytes NoiseBytes(size_t size) {
+    Bytes bytes(size);
+    std::ranges::generate(bytes, std::mt19937());
+    return bytes;
+}
+
+bool Contains(const Bytes& bytes, const Bytes& part) { return !std::ranges::search(bytes, part).empty(); }
+
+Bytes BytesBetweenTags(const Bytes& file) {
+    size_t start = 0;
+    if (file.size() >= kV2HeaderSize && MarkAt(file, 0, "ID3"))
+        start = kV2HeaderSize + (file[6] << 21 | file[7] << 14 | file[8] << 7 | file[9]);
+    size_t end = file.size();
+    if (end >= kV1Size && MarkAt(file, end - kV1Size, "TAG")) end -= kV1Size;
+    return {file.begin() + std::min(start, end), file.begin() + end};
+}
+
+std::string ListId3v2Frames(const Path& file) { return ListFrames(file, "ID3(path, translate=False, load_v1=False)"); }
+
+std::string ListId3v1Frames(const Path& file) {
+    return ListFrames(file, "ParseID3v1(open(path, 'rb').read()[-128:], 3)");
+}
+
+void SaveWithMutagen(const Path& file, const std::string& frames, int majorVersion) {
+    RunPython("import sys\nfrom mutagen.id3 import *\ntag = ID3()\nfor frame in " + frames +
+                  ": tag.add(frame)\ntag.save(sys.argv[1], v2_version=int(sys.argv[2]), padding=lambda info: 0)",
+              {file, std::to_string(majorVersion)});
+}
+
+}  // namespace test
