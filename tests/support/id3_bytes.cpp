@@ -10,6 +10,7 @@ namespace {
 
 constexpr size_t kV2HeaderSize = 10;
 constexpr size_t kV1Size = 128;
+const std::string kImports = "import sys, mutagen.id3\nglobals().update(vars(mutagen.id3))\n";
 
 Bytes FourGroups(uint32_t value, int bits) {
     Bytes groups(4);
@@ -22,7 +23,7 @@ bool MarkAt(const Bytes& file, size_t offset, std::string_view mark) {
 }
 
 std::string ListFrames(const Path& file, const std::string& frames) {
-    return RunPython("import sys\nfrom mutagen.id3 import *\npath = sys.argv[1]\nframes = " + frames + R"(
+    return RunPython(kImports + "path = sys.argv[1]\nframes = " + frames + R"(
 def line(frame):
     name = frame.FrameID + (':' + frame.desc if getattr(frame, 'desc', '') else '')
     if hasattr(frame, 'data'): return name + '=' + frame.data.hex()
@@ -68,7 +69,7 @@ std::string ListId3v1Frames(const Path& file) {
 }
 
 void SaveWithMutagen(const Path& file, const std::string& frames, int majorVersion) {
-    RunPython("import sys\nfrom mutagen.id3 import *\ntag = ID3()\nfor frame in " + frames +
+    RunPython(kImports + "tag = ID3()\nfor frame in " + frames +
                   ": tag.add(frame)\ntag.save(sys.argv[1], v2_version=int(sys.argv[2]), padding=lambda info: 0)",
               {file, std::to_string(majorVersion)});
 }

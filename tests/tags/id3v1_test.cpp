@@ -76,6 +76,9 @@ TEST_F(Id3v1, ARecordIsAlwaysAppendedWithItsTrackOrItsWholeComment) {
     EXPECT_EQ(read.comment, std::wstring(30, L'c'));
     EXPECT_STREQ(read.track, L"");
     EXPECT_STREQ(read.genre, L"");
+
+    ASSERT_EQ(WriteId3v1TagToFile(file.c_str(), read), S_OK);
+    EXPECT_EQ(ReadBytes(file).back(), 200);
 }
 
 TEST_F(Id3v1, AFailedWriteIsReportedAndUndone) {

@@ -115,7 +115,13 @@ HRESULT WriteId3v1Field(HANDLE file, const wchar_t* text, size_t width) {
 HRESULT WriteId3v1Tag(HANDLE file, const Id3v1Fields& fields) {
     if (file == INVALID_HANDLE_VALUE) return E_FAIL;
     int64_t audioEnd = GetFileSize64(file);
-    HasId3v1Tag(file, audioEnd);
+    const bool overwrites = HasId3v1Tag(file, audioEnd);
+    uint8_t genre = Id3GenreByte(fields.genre);
+    // A genre beyond our list has no name, so nobody has seen it and nobody has removed it.
+    uint8_t oldGenre = 0;
+    if (overwrites && fields.genre[0] == L'\0' &&
+        ReadExactlyAt(file, audioEnd + kId3v1TagSize - 1, MutableBytesOf(oldGenre)) && oldGenre >= kId3GenreCount)
+        genre = oldGenre;
     return WriteTagAt(file, audioEnd,
                       {.title = fields.title,
                        .artist = fields.artist,
@@ -124,7 +130,7 @@ HRESULT WriteId3v1Tag(HANDLE file, const Id3v1Fields& fields) {
                        .comment = fields.comment,
                        .hasTrackField = true,
                        .track = static_cast<uint8_t>(ParseUInt(fields.track)),
-                       .genre = Id3GenreByte(fields.genre)});
+                       .genre = genre});
 }
 
 HRESULT WriteId3v1TagToFile(const wchar_t* path, const Id3v1Fields& fields) {
