@@ -1,6 +1,7 @@
 #include "plugin/server/class_factory.h"
 
 #include "foundation/status.h"
+#include "plugin/writing/writer_plugin.h"
 
 namespace {
 
@@ -21,10 +22,11 @@ HRESULT ClassFactory::QueryInterface(REFIID iid, void** out) {
     return FindInterface(iid, out, {{IID_IUnknown, this}, {IID_IClassFactory, this}});
 }
 
-HRESULT ClassFactory::CreateInstance(IUnknown*, [[maybe_unused]] REFIID iid, void** out) {
+HRESULT ClassFactory::CreateInstance(IUnknown*, REFIID iid, void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (classId_ != CLSID_Mp3FileFormat) return E_NOINTERFACE;
+    if (iid == IID_IWriterPlugin) return CreatePlugin<Mp3WriterPlugin, IWriterPlugin>(out);
     return E_NOINTERFACE;
 }
 

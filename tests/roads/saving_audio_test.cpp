@@ -1,0 +1,271 @@
+// What comes out of a save, as ffmpeg hears it and as a walk of its frames finds it.
+#include "host/progress.h"
+#include "sdk/wave_format_tags.h"
+#include "tests/support/saving.h"
+#include "tests/support/tools.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace {
+
+using namespace test;
+
+// The codec's delay, and the padding that fills the last frame.
+constexpr int kDelay = 1105;
+constexpr int kMostPadding = 1152 + 47;
+
+class SavingAudio : public SaveTest {
+protected:
+    void ExpectTones(int sampleRate, int channels, double seconds) {
+        const Heard heard = Listen(path);
+        ASSERT_EQ(heard.sampleRate, sampleRate);
+        ASSERT_EQ(heard.channels, channels);
+        EXPECT_NEAR(heard.Frames() - kDelay - seconds * sampleRate, kMostPadding / 2, kMostPadding / 2 + 1);
+        for (int channel = 0; channel < channels; ++channel) {
+            EXPECT_NEAR(heard.Level(channel, kPitches[channel]), kToneLevel, 0.06);
+            EXPECT_LT(heard.Level(channel, kPitches[1 - channel]), 0.02);
+        }
+    }
+
+    Bytes SavedBytes(IUnknown* source) {
+        saver.Save(path, source);
+        return ReadBytes(path);
+    }
+};
+
+TEST_F(SavingAudio, EveryPresetGivesItsFormat) {
+    // A variable bit rate keeps the source's sample rate.
+    const std::pair<int, int> formats[] = {{128, 44100}, {64, 22050},  {96, 44100},  {128, 44100},
+                                           {160, 44100}, {192, 44100}, {256, 44100}, {320, 44100},
+                                           {0, 44100},   {0, 44100},   {0, 44100}};
+    const auto source = ToneSource(44100, 2, 13230);
+    std::vector<size_t> vbrSizes;
+    for (int preset = 0; const auto& [kilobits, rate] : formats) {
+        SCOPED_TRACE(preset);
+        saver.SelectPreset(preset++);
+        ASSERT_EQ(Write(source.Get()), S_FALSE);
+        ExpectTones(rate, 2, 0.3);
+        const Bytes file = ReadBytes(path);
+        for (const WalkedFrame& frame : WalkFrames(file)) EXPECT_TRUE(kilobits == 0 || frame.kilobits == kilobits);
+        if (kilobits == 0) vbrSizes.push_back(file.size());
+    }
+    EXPECT_TRUE(vbrSizes[0] < vbrSizes[1] && vbrSizes[1] < vbrSizes[2]);
+}
+
+struct Layout {
+    WORD tag;
+    WORD bits;
+};
+
+Bytes Pack(const std::vector<float>& samples, Layout layout) {
+    Bytes bytes;
+    for (const float sample : samples) {
+        uint64_t word = std::llround(std::ldexp(sample, layout.tag == WAVE_FORMAT_PCM_UNPACKED ? 23 : layout.bits - 1));
+        if (layout.tag == WAVE_FORMAT_PCM && layout.bits == 8) word += 128;
+        if (layout.tag == WAVE_FORMAT_IEEE_FLOAT)
+            word = layout.bits == 32 ? std::bit_cast<uint32_t>(sample) : std::bit_cast<uint64_t>(double{sample});
+        for (int shift = 0; shift < layout.bits; shift += 8)
+            bytes.push_back(word >> (layout.tag == WAVE_FORMAT_PCM_BIG_ENDIAN ? layout.bits - 8 - shift : shift));
+    }
+    return bytes;
+}
+
+TEST_F(SavingAudio, EverySampleFormatKeepsPitchLevelAndDuration) {
+    const struct {
+        Layout layout;
+        int sourceRate;
+        int savedRate;
+    } cases[] = {
+        {{WAVE_FORMAT_PCM, 8}, 8000, 8000},
+        {{WAVE_FORMAT_PCM, 16}, 16000, 22050},
+        {{WAVE_FORMAT_PCM, 24}, 96000, 48000},
+        {{WAVE_FORMAT_PCM, 32}, 32000, 44100},
+        {{WAVE_FORMAT_IEEE_FLOAT, 32}, 48000, 48000},
+        {{WAVE_FORMAT_IEEE_FLOAT, 64}, 12000, 22050},
+        {{WAVE_FORMAT_PCM_UNPACKED, 32}, 88200, 48000},
+        {{WAVE_FORMAT_PCM_SIGNED, 8}, 11025, 11025},
+        {{WAVE_FORMAT_PCM_BIG_ENDIAN, 16}, 44100, 44100},
+        {{WAVE_FORMAT_PCM_BIG_ENDIAN, 24}, 24000, 44100},
+        {{WAVE_FORMAT_PCM_BIG_ENDIAN, 32}, 22050, 22050},
+    };
+    Configure(0, {{kBitrate, 64000}, {kSampleRate, 0}});
+    for (const auto& [layout, sourceRate, savedRate] : cases) {
+        for (const int channels : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << sourceRate << " Hz, " << channels << " channels");
+            const int frames = sourceRate < 16000 ? sourceRate : sourceRate / 4;
+            const auto source =
+                MakeComObject<host::MemorySource>(host::PcmFormat(sourceRate, channels, layout.bits, layout.tag),
+                                                  Pack(MakeTones(sourceRate, channels, frames), layout));
+            saver.Save(path, source.Get());
+            ExpectTones(savedRate, channels, static_cast<double>(frames) / sourceRate);
+        }
+    }
+}
+
+TEST_F(SavingAudio, MixesEveryBlockDown) {
+    Configure(0, {{kFlags, 0x1}});
+    saver.Save(path, ToneSource(48000, 2, 14400).Get());
+    const Heard heard = Listen(path);
+    ASSERT_EQ(heard.channels, 1);
+    for (const double pitch : kPitches) EXPECT_NEAR(heard.Level(0, pitch), kToneLevel / 2, 0.03);
+}
+
+TEST_F(SavingAudio, FindsAFormatWhenTheTemplatesOwnDoesNotApply) {
+    // No VBR below 16000 Hz, and the template has no bit rate.
+    saver.SelectPreset(9);
+    for (const WalkedFrame& frame : WalkFrames(SavedBytes(ToneSource(11025, 2, 3307).Get())))
+        EXPECT_EQ(frame.kilobits, 128);
+    ExpectTones(44100, 2, 3307.0 / 11025);
+
+    // 320 kbit/s doesn't exist at 22050 Hz.
+    Configure(7, {{kSampleRate, 22050}});
+    EXPECT_EQ(WalkFrames(SavedBytes(ToneSource(22050, 2, 6615).Get()))[0].kilobits, 320);
+    EXPECT_EQ(Listen(path).sampleRate, 32000);
+
+    Configure(0, {{kBitrate, 100000}});
+    EXPECT_EQ(Write(ToneSource(44100, 2, 100).Get()), E_CODEC_OPEN);
+    saver.SelectPreset(0);
+    EXPECT_EQ(Write(ToneSource(44100, 6, 100).Get()), E_CODEC_OPEN);
+}
+
+TEST_F(SavingAudio, StereoModesAndMarksReachEveryHeader) {
+    // The private bit, the channel mode, and the copyright and original bits.
+    constexpr uint32_t kBits = 0x1CC;
+    const std::pair<BlobChanges, uint32_t> cases[] = {
+        {{{kFlags, 0}}, 0x000},
+        {{{kFlags, 0x20}, {kPrivate, 1}}, 0x180},
+        {{{kFlags, 0x1C0}, {kCopyright, 1}}, 0x048},
+        {{{kFlags, 0x40}, {kOriginal, 1}}, 0x044},
+        {{{kFlags, 0x41}}, 0x0C0},
+    };
+    const auto source = ToneSource(44100, 2, 3000);
+    for (const auto& [changes, bits] : cases) {
+        Configure(0, changes);
+        for (const WalkedFrame& frame : WalkFrames(SavedBytes(source.Get()))) EXPECT_EQ(frame.header & kBits, bits);
+    }
+}
+
+TEST_F(SavingAudio, VbrHeadersCountWhatIsInTheFile) {
+    const auto source = ToneSource(44100, 2, 13230);
+    Configure(9, {{kFlags, 0x8}});
+    const size_t audioFrames = WalkFrames(SavedBytes(source.Get())).size();
+
+    saver.SelectPreset(9);
+    Bytes file = SavedBytes(source.Get());
+    auto frames = WalkFrames(file);
+    size_t start = frames[0].offset;
+    ASSERT_EQ(frames.size(), audioFrames + 1);
+    EXPECT_EQ(BigEndianAt(file, start + 36, 4), BigEndianAt(ToBytes("VBRI"), 0, 4));
+    EXPECT_EQ(BigEndianAt(file, start + 42, 2), 1152u + kDelay);
+    EXPECT_EQ(BigEndianAt(file, start + 46, 4), frames.back().offset + frames.back().length - start);
+    EXPECT_EQ(BigEndianAt(file, start + 50, 4), frames.size());
+    ASSERT_EQ(BigEndianAt(file, start + 54, 2), audioFrames);
+    for (size_t i = 0; i < audioFrames; ++i) EXPECT_EQ(BigEndianAt(file, start + 62 + 2 * i, 2), frames[i].length);
+
+    Configure(9, {{kFlags, 0x10}, {kPrivate, 1}, {kCopyright, 1}, {kOriginal, 1}});
+    ASSERT_EQ(Write(source.Get()), S_OK);
+    file = ReadBytes(path);
+    frames = WalkFrames(file);
+    start = frames[0].offset;
+    EXPECT_EQ(frames[0].header, 0xFFFB314Cu);
+    EXPECT_EQ(BigEndianAt(file, start + 36, 4), BigEndianAt(ToBytes("Xing"), 0, 4));
+    EXPECT_EQ(BigEndianAt(file, start + 44, 4), audioFrames + 1);
+    EXPECT_EQ(BigEndianAt(file, start + 48, 4), frames.back().offset + frames.back().length - start);
+    EXPECT_EQ(Listen(path).Frames(), static_cast<int>(audioFrames) * 1152);
+
+    // Only 44100 Hz gets a Xing frame.
+    file = SavedBytes(ToneSource(48000, 1, 3000).Get());
+    EXPECT_EQ(Listen(path).Frames(), static_cast<int>(WalkFrames(file).size()) * 1152);
+}
+
+// Hands out a few frames at a time, says S_FALSE with the last ones, and doesn't know its length.
+class AwkwardSource : public host::MemorySource {
+public:
+    using MemorySource::MemorySource;
+
+    STDMETHODIMP GetLength(int64_t* frames) override { return StoreResult(frames, 0); }
+    STDMETHODIMP ReadSamples(int64_t position, void* buffer, uint32_t frames, uint32_t* framesRead) override {
+        EXPECT_EQ(position, next_);
+        const HRESULT status =
+            MemorySource::ReadSamples(position, buffer, std::min(frames, 1 + reads_++ % 9), framesRead);
+        int64_t length = 0;
+        MemorySource::GetLength(&length);
+        next_ += *framesRead;
+        return next_ == length ? S_FALSE : status;
+    }
+
+private:
+    int64_t next_ = 0;
+    uint32_t reads_ = 0;
+};
+
+TEST_F(SavingAudio, HowTheSourceDividesItsFramesChangesNothing) {
+    saver.SelectPreset(1);
+    const auto progress = MakeComObject<host::Progress>([](const std::wstring&, int percent) { return percent == 0; });
+    for (const int rate : {8000, 22050, 44100, 96000}) {
+        SCOPED_TRACE(rate);
+        const auto format = host::PcmFormat(rate, 2);
+        const auto samples = ToPcm16(MakeTones(rate, 2, rate / 10));
+        const Bytes expected = SavedBytes(MakeComObject<host::MemorySource>(format, samples).Get());
+        EXPECT_EQ(Write(MakeComObject<AwkwardSource>(format, samples).Get(), progress.Get()), S_FALSE);
+        EXPECT_TRUE(ReadBytes(path) == expected);
+    }
+}
+
+// Holds 16-bit PCM, but calls it something else until it is asked for that.
+class CompressedSource : public host::MemorySource {
+public:
+    explicit CompressedSource(bool decodes)
+        : MemorySource(host::PcmFormat(22050, 1), ToPcm16(MakeTones(22050, 1, 6615))), decodes_(decodes) {}
+
+    STDMETHODIMP GetFormat(WAVEFORMATEX* format, uint32_t, uint32_t* needed, PcmFormatExtra*, uint32_t,
+                           uint32_t*) override {
+        if (format) *format = host::PcmFormat(22050, 1, 0, WAVE_FORMAT_MPEGLAYER3);
+        return StoreResult(needed, sizeof *format);
+    }
+    STDMETHODIMP SetFormat(const WAVEFORMATEX* format, const PcmFormatExtra*) override {
+        return decodes_ && format->wFormatTag == WAVE_FORMAT_PCM && format->nBlockAlign == 2 ? S_OK : E_FAIL;
+    }
+
+private:
+    bool decodes_;
+};
+
+TEST_F(SavingAudio, AsksACompressedSourceForPcm) {
+    saver.SelectPreset(1);
+    EXPECT_EQ(Write(MakeComObject<CompressedSource>(false).Get()), E_UNEXPECTED);
+    EXPECT_EQ(Write(MakeComObject<CompressedSource>(true).Get()), S_FALSE);
+    ExpectTones(22050, 1, 0.3);
+}
+
+TEST_F(SavingAudio, ReportsProgressToTheEndAndNoneForAnEmptySource) {
+    std::vector<int> steps;
+    const auto progress = MakeComObject<host::Progress>([&](const std::wstring& text, int percent) {
+        steps.push_back(percent);
+        return text == L"MP3 Encoding..";
+    });
+    EXPECT_EQ(Write(ToneSource(48000, 2, 0).Get(), progress.Get()), S_FALSE);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(Write(ToneSource(48000, 2, 4000).Get(), progress.Get()), S_FALSE);
+    ASSERT_GT(steps.size(), 5u);
+    EXPECT_TRUE(std::ranges::is_sorted(steps));
+    EXPECT_EQ(steps.back(), 100);
+}
+
+TEST_F(SavingAudio, TheCommandLineEncodesAWavFile) {
+    const Path wav = folder / "in.wav";
+    RunFfmpeg({"-f", "lavfi", "-i", "aevalsrc=0.5*sin(440*2*PI*t)|0.5*sin(1000*2*PI*t):s=48000:d=0.3", "-c:a",
+               "pcm_s24le", wav});
+    const ToolResult done = RunHost({"encode", wav, path, "--preset", "1"});
+    ASSERT_EQ(done.exitCode, 0) << done.errors;
+    EXPECT_NE(done.errors.find("100%"), std::string::npos);
+    ExpectTones(22050, 2, 0.3);
+
+    const ToolResult refused = RunHost({"encode", path, wav});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.errors.find("not a WAV file"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// However a save fails, the file that stood at its path is as it was and nothing is left beside it.
+#include "host/progress.h"
+#include "sdk/handles.h"
+#include "tests/support/import_hook.h"
+#include "tests/support/saving.h"
+
+#include <optional>
+
+namespace {
+
+using namespace test;
+
+// Calls `onRead` before every read; a failure of that is the read's.
+class ScriptedSource : public host::MemorySource {
+public:
+    using Script = std::function<HRESULT(int64_t position, uint32_t& frames)>;
+
+    explicit ScriptedSource(Script onRead)
+        : MemorySource(host::PcmFormat(44100, 2), ToPcm16(MakeTones(44100, 2, 6000))), onRead_(std::move(onRead)) {}
+
+    STDMETHODIMP ReadSamples(int64_t position, void* buffer, uint32_t frames, uint32_t* framesRead) override {
+        const HRESULT status = onRead_(position, frames);
+        return FAILED(status) ? status : MemorySource::ReadSamples(position, buffer, frames, framesRead);
+    }
+
+private:
+    Script onRead_;
+};
+
+class SavingFailures : public SaveTest {
+protected:
+    SavingFailures() { WriteBytes(path, old); }
+
+    void ExpectUntouched() {
+        EXPECT_EQ(ReadBytes(path), old);
+        ExpectAlone();
+    }
+    void ExpectAlone() { EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"saved.mp3"}); }
+
+    UniqueFile Hold(DWORD sharing) {
+        return UniqueFile(CreateFileW(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr));
+    }
+
+    const Bytes old = ToBytes("the only copy");
+    const ComPtr<host::MemorySource> tone = ToneSource(44100, 2, 2500);
+};
+
+TEST_F(SavingFailures, Cancel) {
+    const auto progress = MakeComObject<host::Progress>([](const std::wstring&, int percent) { return percent < 80; });
+    EXPECT_EQ(Write(tone.Get(), progress.Get()), E_CANCELLED);
+    ExpectUntouched();
+
+    std::filesystem::remove(path);
+    EXPECT_EQ(Write(tone.Get(), progress.Get()), E_CANCELLED);
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST_F(SavingFailures, ASourceThatFailsOrCannotBeConverted) {
+    const auto failing = MakeComObject<ScriptedSource>(
+        [](int64_t position, uint32_t&) { return position > 5000 ? E_STREAM_READ : S_OK; });
+    EXPECT_EQ(Write(failing.Get()), E_STREAM_READ);
+
+    const auto halfFloats = host::PcmFormat(44100, 2, 16, WAVE_FORMAT_IEEE_FLOAT);
+    EXPECT_EQ(Write(MakeComObject<host::MemorySource>(halfFloats, Bytes(400)).Get()), E_NOTIMPL);
+    EXPECT_EQ(Write(MakeComObject<host::MemorySource>(host::PcmFormat(0, 2), Bytes(400)).Get()), E_UNEXPECTED);
+    EXPECT_EQ(Write(MakeComObject<host::MemorySource>(host::PcmFormat(44100, 2, 4), Bytes(400)).Get()), E_UNEXPECTED);
+    EXPECT_EQ(Write(nullptr), E_UNEXPECTED);
+    ExpectUntouched();
+}
+
+void* FaultingCalloc(size_t, size_t) {
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+    return nullptr;
+}
+
+TEST_F(SavingFailures, AFaultInsideTheEncoder) {
+    // LAME allocates when a block is larger than any before it.
+    std::optional<ImportHook> hook;
+    const auto source = MakeComObject<ScriptedSource>([&](int64_t position, uint32_t& frames) {
+        if (position < 4000)
+            frames = 100;
+        else if (!hook)
+            hook.emplace(library.Module(), "calloc", FaultingCalloc);
+        return S_OK;
+    });
+    EXPECT_EQ(Write(source.Get()), E_CODEC_FAILED);
+    hook.reset();
+    ExpectUntouched();
+    EXPECT_EQ(Write(tone.Get()), S_FALSE);
+}
+
+int g_writesBeforeShortOne = 0;
+
+BOOL WINAPI ShortWrite(HANDLE file, const void* bytes, DWORD size, DWORD* written, OVERLAPPED* overlapped) {
+    return WriteFile(file, bytes, g_writesBeforeShortOne-- == 0 ? size / 2 : size, written, overlapped);
+}
+
+TEST_F(SavingFailures, AnyOneShortWrite) {
+    const ImportHook hook(library.Module(), "WriteFile", ShortWrite);
+    for (const int flags : {0x0, 0x10}) {
+        Configure(9, {{kFlags, flags}});
+        WriteBytes(path, old);
+        for (int write = 0;; ++write) {
+            SCOPED_TRACE(testing::Message() << "flags " << flags << ", write " << write);
+            g_writesBeforeShortOne = write;
+            const HRESULT status = Write(tone.Get());
+            const bool cameShort = g_writesBeforeShortOne < 0;
+            ASSERT_EQ(FAILED(status), cameShort);
+            if (!cameShort) break;
+            ExpectUntouched();
+        }
+        ExpectAlone();
+    }
+}
+
+HANDLE WINAPI CreateNothing(const wchar_t* name, DWORD access, DWORD sharing, SECURITY_ATTRIBUTES* security,
+                            DWORD disposition, DWORD flags, HANDLE model) {
+    if (disposition == OPEN_EXISTING) return CreateFileW(name, access, sharing, security, disposition, flags, model);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+}
+
+TEST_F(SavingFailures, APlaceThatCannotBeWritten) {
+    {
+        // Permissions wouldn't stop an administrator who runs the tests.
+        const ImportHook unwritableFolder(library.Module(), "CreateFileW", CreateNothing);
+        EXPECT_EQ(Write(tone.Get()), E_FILE_OPEN);
+    }
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(Write(tone.Get()), E_FILE_OPEN);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    for (const Path& other : {folder / "missing" / "saved.mp3", folder.Get(), Path()})
+        EXPECT_EQ(saver.CreateWriter(other, tone.Get())->Write(nullptr), E_FILE_OPEN) << other;
+    ExpectUntouched();
+}
+
+TEST_F(SavingFailures, AnOpenFileIsReplacedOnlyIfItsHolderAllows) {
+    UniqueFile holder;
+    const auto opensLate = MakeComObject<ScriptedSource>([&](int64_t, uint32_t&) {
+        if (!holder) holder = Hold(FILE_SHARE_READ);
+        return S_OK;
+    });
+    EXPECT_EQ(Write(opensLate.Get()), E_FILE_OPEN);
+    EXPECT_EQ(Write(tone.Get()), E_FILE_OPEN);
+    ExpectUntouched();
+
+    holder = Hold(FILE_SHARE_READ | FILE_SHARE_DELETE);
+    EXPECT_EQ(Write(tone.Get()), S_FALSE);
+    holder.Reset();
+    EXPECT_FALSE(WalkFrames(ReadBytes(path)).empty());
+    ExpectAlone();
+}
+
+TEST_F(SavingFailures, APathThatIsTooLongWritesNoOtherFile) {
+    const Path longPath = path.native() + std::wstring(MAX_PATH, L' ') + L"x";
+    const auto writer = saver.CreateWriter(path, tone.Get());
+    EXPECT_EQ(writer->SetFileName(longPath.c_str()), E_BAD_FILE_NAME);
+    EXPECT_EQ(writer->Write(nullptr), E_FILE_OPEN);
+    ExpectUntouched();
+}
+
+}  // namespace

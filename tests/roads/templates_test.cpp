@@ -1,0 +1,223 @@
+// The save side's plug-in object and its writers, as a host uses them before a save.
+#include "tests/support/saving.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using namespace test;
+
+class Templates : public SaveTest {
+protected:
+    HRESULT BuildFor(int sampleRate, int channels) {
+        const Template source = CurrentTemplate();
+        source->format->format = host::PcmFormat(sampleRate, channels);
+        return plugin.BuildTemplateForFormat(source.get());
+    }
+
+    std::wstring Description(int index) {
+        wchar_t text[kTemplateTextChars] = {};
+        EXPECT_EQ(plugin.GetTemplateDescription(index, text, std::size(text)), S_OK);
+        return text;
+    }
+
+    // A stored template with these bytes for its settings; none means no blob.
+    Template WithBlob(const Bytes& blob, uint32_t formatCode = FORMAT_CODE_MP3) {
+        const Template stored = CurrentTemplate();
+        TemplateFormat& format = *stored->format;
+        saver.GetSite().FreeSettings(format.settings);
+        format.settings = blob.empty() ? nullptr : saver.GetSite().AllocSettings(0, blob.size());
+        format.settingsSize = blob.size();
+        std::ranges::copy(blob, static_cast<uint8_t*>(format.settings));
+        stored->formatCode = formatCode;
+        return stored;
+    }
+
+    Bytes CurrentBlob() {
+        const Template current = CurrentTemplate();
+        const auto* bytes = static_cast<const uint8_t*>(current->format->settings);
+        return {bytes, bytes + current->format->settingsSize};
+    }
+
+    // The title in the ID3v1 tag of a file saved with this template.
+    std::string SavedTitle(const Template& stored) {
+        host::Check(plugin.LoadTemplate(stored.get()), path);
+        saver.Save(path, ToneSource(44100, 1, 1200).Get());
+        const Bytes file = ReadBytes(path);
+        const std::string tag(file.end() - 128, file.end());
+        return tag.starts_with("TAG") ? tag.substr(3, 30).c_str() : "(no tag)";
+    }
+};
+
+void Put(Bytes& blob, size_t offset, uint32_t word) { std::memcpy(&blob[offset], &word, sizeof word); }
+
+TEST_F(Templates, AMonoSourceHidesTheStereoOnlyPresets) {
+    EXPECT_EQ(saver.PresetCount(), 11);
+    EXPECT_EQ(saver.PresetName(4), L"160 Kbps, CD Transparent Audio");
+    EXPECT_EQ(Description(0), L"Default Description");
+    EXPECT_TRUE(Description(1).starts_with(L"Audio: 22,050 Hz, 16 Bit, Stereo.\r\n"));
+
+    ASSERT_EQ(BuildFor(44100, 1), S_OK);
+    EXPECT_EQ(saver.PresetCount(), 7);
+    EXPECT_EQ(saver.PresetName(4), L"Low Quality VBR Stereo Audio");
+    saver.SelectPreset(4);
+    EXPECT_EQ(CurrentTemplate()->presetIndex, 8);
+    EXPECT_EQ(Field(*CurrentTemplate(), kVbrQuality), 10);
+
+    wchar_t name[8];
+    uint32_t code = 0;
+    for (const int invalid : {-1, 7, INT32_MAX}) {
+        EXPECT_EQ(plugin.GetTemplateName(invalid, name, std::size(name)), S_FALSE);
+        EXPECT_EQ(plugin.GetTemplateFormatCode(invalid, &code), E_FAIL);
+        EXPECT_EQ(plugin.SelectTemplate(invalid), E_FAIL);
+    }
+}
+
+TEST_F(Templates, TheDefaultFollowsTheSourcesFormat) {
+    const std::tuple<int, int, const wchar_t*> cases[] = {
+        {44100, 6, L"Audio: 256 Kbps, 44,100 Hz, 16 Bit, Stereo."},
+        {12345, 1, L"Audio: 128 Kbps, 44,100 Hz, 16 Bit, Mono."},
+        {96000, 2, L"Audio: 256 Kbps, 48,000 Hz, 16 Bit, Stereo."},
+        {16000, 2, L"Audio: 160 Kbps, 22,050 Hz, 16 Bit, Stereo."},
+        {8000, 1, L"Audio: 64 Kbps, 8,000 Hz, 16 Bit, Mono."},
+    };
+    for (const auto& [rate, channels, description] : cases) {
+        ASSERT_EQ(BuildFor(rate, channels), S_OK);
+        EXPECT_EQ(Description(0), description);
+    }
+    saver.SelectPreset(0);
+    EXPECT_EQ(Field(*CurrentTemplate(), kBitrate), 64000);
+    EXPECT_EQ(Field(*CurrentTemplate(), kWriteTags), 1);
+}
+
+TEST_F(Templates, TextsAndValuesDescribeATemplate) {
+    const auto texts = QueryFor<ITemplateText>(&plugin);
+    const std::tuple<int, int, const wchar_t*> cases[] = {
+        {5, 1, L"MPEG Layer-3"},           {5, 2, L""},   {5, 3, L"192 Kbps, 44,100 Hz, Stereo"}, {5, 4, L"192 Kbps"},
+        {9, 3, L"VBR, 44,100 Hz, Stereo"}, {9, 4, L"VBR"}};
+    for (const auto& [preset, type, expected] : cases) {
+        saver.SelectPreset(preset);
+        wchar_t text[64] = L"stale";
+        EXPECT_EQ(texts->GetTemplateText(CurrentTemplate().get(), text, 64, type), *expected ? S_OK : S_FALSE);
+        EXPECT_STREQ(text, expected);
+    }
+
+    saver.SelectPreset(5);
+    int64_t bitrate = 0;
+    EXPECT_EQ(texts->GetTemplateValue(CurrentTemplate().get(), &bitrate, 4, 3), E_BUFFER_TOO_SMALL);
+    EXPECT_EQ(texts->GetTemplateValue(CurrentTemplate().get(), &bitrate, 8, 3), S_OK);
+    EXPECT_EQ(bitrate, 192000);
+    EXPECT_EQ(texts->GetTemplateValue(WithBlob(Bytes(3)).get(), &bitrate, 8, 3), E_FAIL);
+}
+
+TEST_F(Templates, AStoredBlobCountsByItsOwnSize) {
+    Bytes blob = CurrentBlob();
+    ASSERT_EQ(blob.size(), 2166u);
+    Put(blob, kId3Pointer, 0xDEADBEEF);
+    Put(blob, kId3Size, 0x7FFFFFFF);
+    std::fill(blob.begin() + kTitle, blob.end(), 'x');
+    EXPECT_EQ(SavedTitle(WithBlob(blob)), std::string(30, 'x'));
+
+    Put(blob, kId3Pointer, 0);
+    Put(blob, kId3Size, 0);
+    EXPECT_EQ(SavedTitle(WithBlob(blob)), std::string(30, 'x'));
+    EXPECT_EQ(SavedTitle(WithBlob({blob.begin(), blob.begin() + 2165})), "(no tag)");
+    Put(blob, kWriteTags, 0);
+    EXPECT_EQ(SavedTitle(WithBlob(blob)), "(no tag)");
+
+    // Without a blob the preset index counts.
+    const Template bare = WithBlob({});
+    bare->presetIndex = 5;
+    EXPECT_EQ(SavedTitle(bare), "(no tag)");
+    EXPECT_EQ(WalkFrames(ReadBytes(path))[0].kilobits, 192);
+    ASSERT_EQ(plugin.LoadTemplate(WithBlob(Bytes(107)).get()), S_OK);
+    EXPECT_EQ(Write(ToneSource(44100, 1, 100).Get()), E_UNEXPECTED);
+}
+
+TEST_F(Templates, TheOlderLayoutIsConverted) {
+    constexpr uint32_t kOlderCode = 0x01000000;
+    const Bytes current = CurrentBlob();
+    Bytes older = Bytes(current.begin(), current.begin() + 76) + Bytes(current.begin() + kId3Record, current.end());
+    Put(older, kVbrQuality, 0);
+    Put(older, kFlags, 0x1);
+    Put(older, 72, 2058);
+    std::memcpy(&older[84], "Old title", 9);
+    EXPECT_EQ(SavedTitle(WithBlob(older, kOlderCode)), "Old title");
+    const Template converted = CurrentTemplate();
+    EXPECT_EQ(converted->formatCode, FORMAT_CODE_MP3);
+    for (const auto& [field, value] : BlobChanges{{kVbrOn, 0}, {kVbrQuality, 50}, {kChannelMode, 3}, {kFlags, 0x7}})
+        EXPECT_EQ(Field(*converted, field), value) << field;
+
+    // The record that this one claims to have is cut off.
+    older.resize(200);
+    Put(older, kVbrQuality, 30);
+    EXPECT_EQ(SavedTitle(WithBlob(older, kOlderCode)), "(no tag)");
+    EXPECT_EQ(plugin.LoadTemplate(WithBlob(Bytes(67), kOlderCode).get()), E_FILE_CORRUPT);
+    EXPECT_EQ(plugin.LoadTemplate(WithBlob(current, 0x01020000).get()), E_FILE_CORRUPT);
+    EXPECT_EQ(Field(*CurrentTemplate(), kVbrOn), 1);
+    EXPECT_EQ(Field(*CurrentTemplate(), kVbrQuality), 30);
+}
+
+TEST_F(Templates, CallsOutOfOrderGiveAStatusAndEverythingIsGivenBack) {
+    const Template some = CurrentTemplate();
+    const auto site = MakeComObject<host::Site>();
+    auto fresh = library.Create<IWriterPlugin>();
+    EncodeTemplate* copy = nullptr;
+    ComPtr<IFileWriter> writer;
+    for (const HRESULT status :
+         {fresh->SelectTemplate(1), fresh->SetTemplate(some.get()), fresh->LoadTemplate(some.get()),
+          fresh->GetTemplateCopy(&copy), fresh->CommitTemplate(some.get(), TRUE),
+          fresh->BuildTemplateForFormat(some.get()), fresh->CreateWriter(&writer, nullptr, 0, nullptr)})
+        EXPECT_EQ(status, E_UNEXPECTED);
+
+    ASSERT_EQ(fresh->SetSite(site.Get()), S_OK);
+    ASSERT_EQ(fresh->GetTemplateCopy(&copy), S_OK);
+    EXPECT_STREQ(copy->name, L"Default Template");
+    EXPECT_EQ(fresh->IsDirty(), S_FALSE);
+    EXPECT_EQ(fresh->SetTemplate(copy), S_OK);
+    EXPECT_EQ(fresh->CommitTemplate(copy, FALSE), S_OK);
+    EXPECT_EQ(fresh->IsDirty(), S_OK);
+    EXPECT_EQ(fresh->CommitTemplate(copy, TRUE), S_OK);
+    EXPECT_EQ(fresh->IsDirty(), S_FALSE);
+    EXPECT_EQ(fresh->BuildTemplateForFormat(copy), S_OK);
+    EXPECT_EQ(fresh->CreateWriter(&writer, nullptr, 0, nullptr), S_OK);
+    fresh->FreeTemplate(copy);
+    fresh = nullptr;
+    writer = nullptr;
+    EXPECT_EQ(site->Outstanding(), 0);
+}
+
+TEST_F(Templates, ListsTheMetadataFieldsThatAreStored) {
+    const auto fields = QueryFor<IMetadataFields>(&plugin);
+    std::string ids;
+    for (uint32_t id = 0; fields->NextField(&id, nullptr) == S_OK;) ids.append(reinterpret_cast<char*>(&id), 4);
+    EXPECT_EQ(ids, "INAMIARTIENGICOPISRCICRDIGNRTRCKICMT");
+    fields->ResetFields();
+    EXPECT_EQ(fields->NextField(nullptr, nullptr), S_OK);
+}
+
+TEST_F(Templates, AWriterKeepsItemsAndSourcesAndEstimatesTheSize) {
+    const auto minute = MakeComObject<host::MemorySource>(host::PcmFormat(100, 1, 8), Bytes(6050));
+    const auto writer = saver.CreateWriter(path, static_cast<IPluginSite*>(&saver.GetSite()));
+    ASSERT_EQ(writer->AddSource(minute.Get()), S_OK);
+    int64_t bytes = 0;
+    EXPECT_EQ(writer->EstimateFileSize(&bytes), S_OK);
+    EXPECT_EQ(bytes, 1018000);
+    EXPECT_EQ(QueryFor<ITemplateGenerator>(writer.Get())->GenerateTemplate(), E_NOINTERFACE);
+
+    WriterItem items[2] = {{1}, {2}};
+    // 44 times this count wraps to 40.
+    EXPECT_EQ(writer->SetItems(items, 97612894), E_OUTOFMEMORY);
+    EXPECT_EQ(writer->SetItems(items, 2), S_OK);
+    EXPECT_EQ(writer->GetItems(items, 1, UINT32_MAX), E_INVALIDARG);
+    EXPECT_EQ(writer->GetItems(items, 1, 1), S_OK);
+    EXPECT_EQ(items[0].bytes[0], 2);
+
+    writer->Reset();
+    EXPECT_EQ(writer->GetItems(items, 0, 0), E_INVALIDARG);
+    EXPECT_EQ(minute->AddRef(), 2u);
+    minute->Release();
+}
+
+}  // namespace
