@@ -11,6 +11,8 @@ const char* VersionName(const Mp3FileInfo& info) {
     return info.sampleRate >= 16000 ? "2" : "2.5";
 }
 
+}  // namespace
+
 void PrintAudio(const OpenedFile& file) {
     const Mp3FileInfo info = file.Info();
     std::printf("Format:   MPEG-%s Layer %d, %d Hz, %s\n", VersionName(info), info.layer, info.sampleRate,
@@ -20,8 +22,6 @@ void PrintAudio(const OpenedFile& file) {
                 milliseconds % 1000, info.Length());
     std::printf("Bit rate: %d kbit/s%s\n", info.bitrate / 1000, info.isVbr ? " (variable)" : "");
 }
-
-}  // namespace
 
 void RunInfo(Arguments& arguments) {
     const std::wstring path = arguments.TakeOperands(1)[0];

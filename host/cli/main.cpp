@@ -29,12 +29,13 @@ constexpr Verb kVerbs[] = {
 };
 
 void PrintHelp() {
-    std::puts("Usage: mp3host [VERB ...]\n");
+    std::puts("Usage: mp3host [VERB ...]\nWithout a verb it saves a tone as MP3 and reads it back.\n");
     for (const Verb& verb : kVerbs) std::printf("  %s %s\n      %s\n", verb.name.data(), verb.usage, verb.purpose);
 }
 
 void Run(const std::vector<std::wstring>& words) {
-    if (words.empty() || std::ranges::count(words, L"--help") > 0) return PrintHelp();
+    if (words.empty()) return RunDemonstration();
+    if (std::ranges::count(words, L"--help") > 0) return PrintHelp();
     const std::string name = ToUtf8(words[0]);
     const Verb* verb = std::ranges::find(kVerbs, name, &Verb::name);
     if (verb == std::end(kVerbs)) throw UsageError("unknown verb " + name);

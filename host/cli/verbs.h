@@ -5,10 +5,16 @@
 
 namespace host {
 
+class OpenedFile;
+
+void RunDemonstration();
 void RunInfo(Arguments& arguments);
 void RunDecode(Arguments& arguments);
 void RunEncode(Arguments& arguments);
 void RunRegister(Arguments& arguments);
 void RunUnregister(Arguments& arguments);
+
+// The lines of `info` on a file's audio.
+void PrintAudio(const OpenedFile& file);
 
 }  // namespace host

@@ -1,0 +1,58 @@
+// The plug-in's two sides together: reading what it saved, and saving what it reads.
+#include "host/opened_file.h"
+#include "tests/support/saving.h"
+#include "tests/support/tools.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace test;
+
+using RoundTrip = SaveTest;
+
+TEST_F(RoundTrip, AVbrFileLinesUpWithItsSourceFromTheFirstSampleToTheLast) {
+    saver.SelectPreset(10);
+    // The last length leaves the least room in its last frame.
+    for (const auto& [rate, channels, frames] : {std::tuple{44100, 2, 9000}, {22050, 1, 5000}, {48000, 1, 8112}}) {
+        SCOPED_TRACE(rate);
+        const std::vector<int16_t> tones = ToPcm16(MakeTones(rate, channels, frames));
+        saver.Save(path, MakeComObject<host::MemorySource>(host::PcmFormat(rate, channels), tones).Get());
+        const std::vector<int16_t> decoded = host::OpenedFile(library, path).Read(0, frames);
+        ASSERT_EQ(decoded.size(), tones.size());
+        // One sample off would be about 700.
+        double squares = 0;
+        for (size_t i = 0; i < tones.size(); ++i) squares += std::pow(decoded[i] - tones[i], 2);
+        EXPECT_LT(std::sqrt(squares / tones.size()), 100);
+    }
+}
+
+TEST_F(RoundTrip, AnOpenedMp3IsSavedAgainWithItsOwnSettingsButNotOverItself) {
+    const Path original = folder / "original.mp3";
+    RunFfmpeg(
+        {"-f", "lavfi", "-i", "aevalsrc=0.5*sin(440*2*PI*t):s=24000:d=1", "-b:a", "56k", "-write_xing", "0", original});
+    const Bytes originalBytes = ReadBytes(original);
+    const host::OpenedFile opened(library, original);
+
+    const auto writer = saver.CreateWriter(path, &opened.Stream());
+    ASSERT_EQ(QueryFor<ITemplateGenerator>(writer.Get())->GenerateTemplate(), S_OK);
+    ASSERT_EQ(writer->Write(nullptr), S_FALSE);
+    EXPECT_EQ(WalkFrames(ReadBytes(path))[0].kilobits, 56);
+    const Heard heard = Listen(path);
+    EXPECT_EQ(heard.sampleRate, 24000);
+    EXPECT_NEAR(heard.Level(0, 440), kToneLevel, 0.07);
+    EXPECT_NEAR(heard.Frames() - opened.Length(), 1105 + 300, 300);
+
+    writer->SetFileName(original.c_str());
+    EXPECT_EQ(writer->Write(nullptr), E_FILE_OPEN);
+    EXPECT_EQ(ReadBytes(original), originalBytes);
+    EXPECT_EQ(folder.Names().size(), 2u);
+}
+
+TEST_F(RoundTrip, TheCommandLineDemonstratesItWithoutAVerb) {
+    const ToolResult result = RunHost({});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_NE(result.output.find("Read 44100 samples back"), std::string::npos) << result.output;
+}
+
+}  // namespace
