@@ -1,4 +1,4 @@
-// Floating point to integers on the x87, which is where the compiler does `long double` arithmetic.
+// Floating point to integers on the x87. This file is compiled for a 586.
 #include "audio/converter_variants.h"
 #include "audio/fpu_control.h"
 #include "audio/sample_layouts.h"
@@ -22,8 +22,6 @@ int32_t Clamp(int32_t value, int32_t signMask) {
     if constexpr (How == Clamping::kConditionalMove) {
         asm("cmpl %2, %1\n\tcmova %3, %0" : "+r"(value) : "r"(aboveMin), "i"(kRange), "r"(limit) : "cc");
     } else if (aboveMin > kRange) [[unlikely]] {
-        // The empty statement keeps the compiler from making a conditional move, which a 586 lacks.
-        asm volatile("");
         return limit;
     }
     return value;
