@@ -32,8 +32,9 @@ __m64 PackU8(__m64 first, __m64 second) {
 
 // Two samples in the low six bytes.
 __m64 PackS24(__m64 pair) {
-    return _mm_or_si64(_mm_srli_si64(_mm_slli_si64(pair, 40), 40),
-                       _mm_slli_si64(_mm_srli_si64(_mm_slli_si64(pair, 8), 40), 24));
+    const __m64 first = _mm_and_si64(pair, _mm_cvtsi32_si64(0xFFFFFF));
+    const __m64 second = _mm_and_si64(pair, _mm_setr_pi32(0, 0xFFFFFF));
+    return _mm_or_si64(first, _mm_srli_si64(second, 8));
 }
 
 void StorePastCache(uint8_t* dst, __m64 value) { _mm_stream_pi(reinterpret_cast<__m64*>(dst), value); }

@@ -10,6 +10,8 @@ constexpr uint32_t kMaxOrder = kMaxFilterSections;
 constexpr uint32_t kMaxBesselOrder = 10;
 constexpr double kChebyshevRippleDb = 0.5;
 constexpr int kMaxResonatorSteps = 50;
+// An edge right on the Nyquist frequency would put poles on the unit circle, and the output would grow without bound.
+constexpr double kHighestEdge = 0.4999;
 
 // A row for each order: the real pole of an odd order, then one of each conjugate pair.
 // clang-format off
@@ -56,7 +58,7 @@ void MoveOntoChebyshevEllipse(IirPoleZeroSet& set) {
 }
 
 // The analog frequency that the bilinear transform maps to this one.
-double Prewarp(double frequency) { return 2.0 * std::tan(kPi * frequency); }
+double Prewarp(double frequency) { return 2.0 * std::tan(kPi * std::min(frequency, kHighestEdge)); }
 
 // Each pole p becomes the two roots h (1 +- t) of s^2 - 2 h s + centre^2.
 template <class HalfSum>
@@ -65,10 +67,7 @@ void SplitPoles(IirPoleZeroSet& set, double centre, HalfSum halfSumOf) {
         const Complex h = halfSumOf(pole);
         const Complex t = ComplexSqrt(ComplexSubtract(1.0, ComplexSquare(ComplexDivide(centre, h))));
         pole = ComplexMultiply(h, ComplexAdd(1.0, t));
-        // In a band that reaches the Nyquist frequency 1 - t cancels to nothing, so the second root comes from the
-        // roots' product. Two roots that are conjugates must be exactly that, though.
-        const bool conjugates = h.im == 0.0 && t.im != 0.0;
-        set.AddPole(conjugates ? ComplexConjugate(pole) : ComplexDivide(centre * centre, pole));
+        set.AddPole(ComplexMultiply(h, ComplexSubtract(1.0, t)));
     }
 }
 

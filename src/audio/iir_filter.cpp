@@ -57,10 +57,18 @@ HRESULT DesignFromPrototype(IirPoleZeroSet& set, FilterType type, FilterKind kin
 
 }  // namespace
 
+void IirFilter::Reset() {
+    activeMask_ = 0;
+    channelArea_ = {};
+    sectionCount_ = 0;
+    sections_ = {};
+    gain_ = dryMix_ = 0.0;
+}
+
 HRESULT IirFilter::Design(FilterType type, FilterKind kind, uint32_t order, double cutoff, double bandwidth,
                           double gainDb, int32_t channels, uint32_t flags) {
     if (!(cutoff > 0.0 && cutoff <= kNyquist)) return E_INVALIDARG;
-    *this = {};
+    Reset();
     if (IsBand(type) && !(bandwidth > 0.0)) return E_INVALIDARG;
 
     IirPoleZeroSet set;

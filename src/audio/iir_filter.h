@@ -69,6 +69,7 @@ private:
 
     std::span<IirSection> Cascade() { return std::span(sections_).first(sectionCount_); }
     bool Selects(uint32_t mask, int32_t channel) const { return channel < channels_ && (mask & (1u << channel)); }
+    void Reset();
     void Activate(uint32_t mask);
     template <class Sample>
     void ProcessEachChannel(Sample* dst, const Sample* src, uint32_t frames);

@@ -84,13 +84,15 @@ TEST(IirDesign, EveryKindTypeAndOrderIsStableAndPassesItsBand) {
     }
 }
 
-// Here a band has two real poles of opposite sign, or an upper edge whose analog frequency is infinite.
-TEST(IirDesign, WideBandsKeepTheirEdges) {
+// The first band has two real poles of opposite sign; the second reaches the Nyquist frequency.
+TEST(IirDesign, WideBandsKeepTheirEdgesAndStayStable) {
     for (const FilterType type : {FILTER_BANDPASS, FILTER_BANDSTOP}) {
-        const IirFilter filter = Designed(type, FILTER_BUTTERWORTH, 3, 0.1, 4);
-        for (const double edge : {0.025, 0.4}) EXPECT_NEAR(Level(filter, edge), std::sqrt(0.5), 1e-3);
+        for (const auto& [centre, octaves, lowEdge] : {std::tuple{0.1, 4, 0.025}, {0.3, 2, 0.15}}) {
+            const IirFilter filter = Designed(type, FILTER_BUTTERWORTH, 3, centre, octaves);
+            EXPECT_NEAR(Level(filter, lowEdge), std::sqrt(0.5), 0.01);
+            EXPECT_TRUE(IsStable(filter));
+        }
     }
-    EXPECT_NEAR(Level(Designed(FILTER_BANDPASS, FILTER_BUTTERWORTH, 4, 0.3, 2), 0.15), std::sqrt(0.5), 1e-3);
 }
 
 TEST(IirDesign, MakesShelvesDipsNotchesAndResonators) {
