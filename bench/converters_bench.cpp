@@ -10,8 +10,9 @@ namespace {
 
 // One block of the encode loop.
 constexpr int32_t kSamples = 1152;
-constexpr int kCalls = 1000;
-constexpr int kRounds = 15;
+// Many short rounds, so that some of them run undisturbed on a busy machine.
+constexpr int kCalls = 50;
+constexpr int kRounds = 300;
 
 struct Pair {
     const char* name;
