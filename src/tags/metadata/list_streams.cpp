@@ -1,5 +1,7 @@
 #include "tags/metadata/list_streams.h"
 
+#include "sdk/status_codes.h"
+
 template <class Header>
 STDMETHODIMP ListStream<Header>::Read(void* buffer, ULONG size, ULONG* bytesRead) {
     if (bytesRead) *bytesRead = 0;
