@@ -31,6 +31,18 @@ HRESULT ReadFixedRecord(IStream* stream, Body& body) {
     return SkipUnread(stream, header.bodySize, sizeof body);
 }
 
+// Calls `write(count)` with the stream at its first item or record, unless it is null or has none.
+template <class Header, class Write>
+HRESULT IfStreamHasEntries(IStream* stream, Write write) {
+    if (!stream) return S_OK;
+    uint32_t count = 0;
+    if constexpr (std::is_same_v<Header, ListStreamHeader>)
+        RETURN_IF_FAILED(ReadListStreamHeader(stream, nullptr, &count));
+    else
+        RETURN_IF_FAILED(ReadTypedStreamHeader(stream, nullptr, &count));
+    return count == 0 ? S_OK : write(count);
+}
+
 // The host's list stream of markers, text pairs or summary texts; null when it gives none.
 ComPtr<IStream> GetHostListStream(IMediaMetadata* host, MetadataKind kind);
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr size_t kBodyOffset = sizeof(MetadataRecordHeader);
-
 HRESULT AppendPieces(DynArray& list, std::initializer_list<ByteSpan> pieces) {
     size_t size = 0;
     for (const ByteSpan piece : pieces) size += piece.size();
@@ -70,7 +68,7 @@ HRESULT AddMarkerUnique(MarkerItem item, MarkerRecord record, ByteSpan name, Dyn
     };
     if (items && !ListHolds<MarkerItem>(*items, 0, equalItem))
         RETURN_IF_FAILED(AppendItem(*items, BytesOf(item), kept));
-    if (!records || ListHolds<MarkerRecord>(*records, kBodyOffset, equalRecord)) return S_OK;
+    if (!records || ListHolds<MarkerRecord>(*records, kRecordBodyOffset, equalRecord)) return S_OK;
     return AppendRecord(*records, kKindMarkers, BytesOf(record), kept);
 }
 
@@ -82,6 +80,6 @@ HRESULT AddInfoRecordUnique(MetadataItemId id, ByteSpan text, DynArray* items, D
     const auto sameId = [&](const MetadataTextItem& stored) { return stored.id == id; };
     if (items && !ListHolds<MetadataTextItem>(*items, 0, sameId))
         RETURN_IF_FAILED(AppendItem(*items, BytesOf(item), kept));
-    if (!records || ListHolds<MetadataTextItem>(*records, kBodyOffset, sameId)) return S_OK;
+    if (!records || ListHolds<MetadataTextItem>(*records, kRecordBodyOffset, sameId)) return S_OK;
     return AppendRecord(*records, kKindSummary, BytesOf(item), kept);
 }

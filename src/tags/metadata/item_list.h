@@ -28,6 +28,8 @@ inline constexpr auto AddMarkerUniqueFromFile = AddMarkerUnique;
 // Each list may be null, and is left alone when it has a text of that id. `text` is terminated here.
 HRESULT AddInfoRecordUnique(MetadataItemId id, ByteSpan text, DynArray* items, DynArray* records);
 
+inline constexpr size_t kRecordBodyOffset = sizeof(MetadataRecordHeader);
+
 // Whether `matches` accepts the fixed part that stands at `offset` in one of the list's blocks.
 template <PlainRecord FixedPart, class Matches>
 bool ListHolds(const DynArray& list, size_t offset, Matches matches) {

@@ -1,0 +1,211 @@
+#include "tags/metadata/sidecar.h"
+
+#include "foundation/paths.h"
+#include "foundation/strings.h"
+#include "tags/metadata/metadata_writer.h"
+#include "tags/metadata/record_writers.h"
+
+namespace {
+
+constexpr wchar_t kExtension[] = L".mwl";
+constexpr uint32_t kFormType = FourCC("MWPL");
+constexpr uint32_t kNameChunkId = FourCC("MWPI");
+
+// The media file's name as its sidecar stores it.
+struct StoredName {
+    explicit StoredName(const wchar_t* mediaPath) { WideToAnsi(text, FindFileName(mediaPath)); }
+
+    char text[MAX_PATH];
+};
+
+HRESULT UpdateFile(const wchar_t* path, auto update) {
+    const UniqueFile file = OpenChunkFile(path, kReadWrite);
+    return file ? update(file.Get()) : LastErrorToStatus();
+}
+
+HRESULT RemoveKinds(HANDLE file, uint32_t kinds, bool wave64) {
+    return wave64 ? RemoveWave64ChunksOfKinds(file, kinds) : RemoveChunksOfKinds(file, kinds);
+}
+
+HRESULT WriteToMedia(const wchar_t* path, bool keep, uint32_t rate, IMediaMetadata* host, uint32_t kinds, bool wave64) {
+    if (kinds == 0) return S_OK;
+    return UpdateFile(path, [&](HANDLE file) {
+        if (!keep) RETURN_IF_FAILED(RemoveKinds(file, kinds, wave64));
+        if (wave64) return WriteMetadataWave64(file, rate, host, kinds);
+        if (!keep && (kinds & kKindRawChunks)) RETURN_IF_FAILED(StripRawChunks(file, host));
+        return WriteMetadataRiff(file, rate, host, kinds);
+    });
+}
+
+HRESULT WriteNewSidecar(const wchar_t* mediaPath, uint32_t rate, IMediaMetadata* host, uint32_t kinds) {
+    if (kinds == 0) return S_OK;
+    wchar_t sidecar[MAX_PATH];
+    RETURN_IF_FAILED(MakeSidecarName(mediaPath, sidecar, MAX_PATH, true));
+    return WriteSidecarFile(mediaPath, sidecar, rate, host, kinds);
+}
+
+HRESULT Merge(const wchar_t* mediaPath, uint32_t rate, IMediaMetadata* host, uint32_t mediaKinds, uint32_t sidecarKinds,
+              bool wave64) {
+    const uint32_t forMedia = GetPresentMetadataKinds(host, true, mediaKinds);
+    const uint32_t forSidecar = GetPresentMetadataKinds(host, true, sidecarKinds);
+    if (forSidecar != 0) RETURN_IF_FAILED(UpdateSidecarFile(mediaPath, rate, host, forSidecar));
+    if (forMedia == 0) return S_OK;
+
+    // The sidecar gives up its copy only once the media file has the new one.
+    RETURN_IF_FAILED(WriteToMedia(mediaPath, false, rate, host, forMedia, wave64));
+    wchar_t sidecar[MAX_PATH];
+    return FindSidecar(mediaPath, sidecar, MAX_PATH) ? RemoveKindsFromFile(sidecar, forMedia, false) : S_OK;
+}
+
+bool HasListStream(IMediaMetadata* host, MetadataKind kind, bool countEmpty) {
+    const ComPtr<IStream> stream = GetHostListStream(host, kind);
+    uint32_t count = 0;
+    return stream && (countEmpty || (SUCCEEDED(ReadListStreamHeader(stream.Get(), nullptr, &count)) && count > 0));
+}
+
+}  // namespace
+
+HRESULT MakeSidecarName(const wchar_t* mediaPath, wchar_t* name, int capacity, bool append) {
+    if (!mediaPath || !name || StrLen(mediaPath) + std::ssize(kExtension) > capacity) return E_INVALIDARG;
+    StrCopyN(name, mediaPath, capacity);
+    if (!append) *FindExtension(FindFileName(name)) = L'\0';
+    StrAppendN(name, kExtension, capacity);
+    return S_OK;
+}
+
+bool IsSidecarOf(const wchar_t* mediaPath, const wchar_t* sidecarPath) {
+    if (!mediaPath || !sidecarPath) return false;
+    const UniqueFile file = OpenChunkFile(sidecarPath, GENERIC_READ);
+    int64_t size = 0;
+    char stored[MAX_PATH] = {};
+    if (!file || FAILED(RiffFindChunkFromStart(file.Get(), kNameChunkId, size, nullptr)) || size == 0 ||
+        FAILED(RiffReadBodyBounded(file.Get(), MutableBytesOf(stored), size)))
+        return false;
+    stored[std::min<int64_t>(size, sizeof stored) - 1] = '\0';
+    // Compared as stored, because a name outside the ANSI code page doesn't survive the way back.
+    return std::strcmp(stored, StoredName(mediaPath).text) == 0;
+}
+
+bool FindSidecar(const wchar_t* mediaPath, wchar_t* name, int capacity) {
+    for (const bool append : {false, true})
+        if (SUCCEEDED(MakeSidecarName(mediaPath, name, capacity, append)) && IsSidecarOf(mediaPath, name)) return true;
+    return false;
+}
+
+HRESULT DeleteOwnSidecar(const wchar_t* mediaPath, bool append) {
+    wchar_t sidecar[MAX_PATH];
+    RETURN_IF_FAILED(MakeSidecarName(mediaPath, sidecar, MAX_PATH, append));
+    if (IsSidecarOf(mediaPath, sidecar)) DeleteFileW(sidecar);
+    return S_OK;
+}
+
+HRESULT WriteSidecarHeader(HANDLE sidecar) { return RiffWriteFormHeader(sidecar, kFormType, sizeof kFormType); }
+
+HRESULT WriteNameChunk(HANDLE sidecar, const wchar_t* mediaPath) {
+    if (!mediaPath) return E_FAIL;
+    const StoredName name(mediaPath);
+    return RiffFile::AppendChunk(sidecar, kNameChunkId, AsBytes(name.text, std::strlen(name.text) + 1), nullptr);
+}
+
+HRESULT ReplaceNameChunk(const wchar_t* sidecarPath, const wchar_t* mediaPath) {
+    if (!sidecarPath || !mediaPath) return E_FAIL;
+    return UpdateFile(sidecarPath, [&](HANDLE file) {
+        RETURN_IF_FAILED(IgnoreNotFound(RiffRemoveChunk(file, kNameChunkId, nullptr, false)));
+        return WriteNameChunk(file, mediaPath);
+    });
+}
+
+uint32_t GetPresentMetadataKinds(IMediaMetadata* host, bool countEmpty, uint32_t wanted) {
+    if (wanted == 0) return 0;
+    uint32_t present = 0;
+    ForEachTypedStream(host, [&](IStream*, const MetadataStreamHeader& header) {
+        const uint32_t kind = KindOfGuid(header.kind);
+        if (countEmpty || header.count > 0)
+            present |= kind == kKindSampler && (wanted & kKindAiffSampler) ? kKindAiffSampler : kind;
+        return S_OK;
+    });
+    for (const MetadataKind kind : {kKindMarkers, kKindTextPairs, kKindSummary})
+        if ((wanted & kind) && HasListStream(host, kind, countEmpty)) present |= kind;
+    return present & wanted;
+}
+
+HRESULT WriteSidecarFile(const wchar_t* mediaPath, const wchar_t* sidecarPath, uint32_t rate, IMediaMetadata* host,
+                         uint32_t kinds) {
+    const UniqueFile file = OpenChunkFile(sidecarPath, kReadWrite, CREATE_ALWAYS);
+    if (!file) return LastErrorToStatus();
+    RETURN_IF_FAILED(WriteSidecarHeader(file.Get()));
+    RETURN_IF_FAILED(WriteMetadataRiff(file.Get(), rate, host, kinds));
+    return WriteNameChunk(file.Get(), mediaPath);
+}
+
+HRESULT UpdateSidecarFile(const wchar_t* mediaPath, uint32_t rate, IMediaMetadata* host, uint32_t kinds) {
+    wchar_t sidecar[MAX_PATH];
+    if (!FindSidecar(mediaPath, sidecar, MAX_PATH)) return WriteNewSidecar(mediaPath, rate, host, kinds);
+    return UpdateFile(sidecar, [&](HANDLE file) {
+        RETURN_IF_FAILED(RemoveChunksOfKinds(file, kinds));
+        return WriteMetadataRiff(file, rate, host, kinds);
+    });
+}
+
+HRESULT ReplaceSidecarMetadata(const wchar_t* mediaPath, bool keep, uint32_t rate, IMediaMetadata* host,
+                               uint32_t mediaKinds, uint32_t sidecarKinds) {
+    const uint32_t present = GetPresentMetadataKinds(host, false, sidecarKinds);
+    RETURN_IF_FAILED(DeleteOwnSidecar(mediaPath, false));
+    RETURN_IF_FAILED(DeleteOwnSidecar(mediaPath, true));
+    RETURN_IF_FAILED(WriteNewSidecar(mediaPath, rate, host, present));
+    return WriteToMedia(mediaPath, keep, rate, host, mediaKinds, false);
+}
+
+HRESULT ReplaceSidecarMetadataWave64(const wchar_t* mediaPath, bool keep, uint32_t rate, IMediaMetadata* host,
+                                     uint32_t mediaKinds, uint32_t sidecarKinds) {
+    RETURN_IF_FAILED(DeleteOwnSidecar(mediaPath, true));
+    RETURN_IF_FAILED(WriteNewSidecar(mediaPath, rate, host, sidecarKinds));
+    return WriteToMedia(mediaPath, keep, rate, host, mediaKinds, true);
+}
+
+HRESULT MergeSidecarMetadata(const wchar_t* mediaPath, uint32_t rate, IMediaMetadata* host, uint32_t mediaKinds,
+                             uint32_t sidecarKinds) {
+    return Merge(mediaPath, rate, host, mediaKinds, sidecarKinds, false);
+}
+
+HRESULT MergeSidecarMetadataWave64(const wchar_t* mediaPath, uint32_t rate, IMediaMetadata* host, uint32_t mediaKinds,
+                                   uint32_t sidecarKinds) {
+    return Merge(mediaPath, rate, host, mediaKinds, sidecarKinds, true);
+}
+
+HRESULT SaveSidecarMetadata(const wchar_t* mediaPath, bool toSidecar, uint32_t rate, IMediaMetadata* host,
+                            uint32_t kinds) {
+    return ReplaceSidecarMetadata(mediaPath, true, rate, host, toSidecar ? 0 : kinds, toSidecar ? kinds : 0);
+}
+
+HRESULT SaveMarkersAndSummary(const wchar_t* mediaPath, bool toSidecar, uint32_t rate, IMediaMetadata* host) {
+    return SaveMarkersAndSummaryEx(mediaPath, true, toSidecar, rate, host);
+}
+
+HRESULT SaveMarkersAndSummaryEx(const wchar_t* mediaPath, bool keep, bool toSidecar, uint32_t rate,
+                                IMediaMetadata* host) {
+    constexpr uint32_t kKinds = kKindMarkers | kKindSummary;
+    return ReplaceSidecarMetadata(mediaPath, keep, rate, host, toSidecar ? 0 : kKinds, toSidecar ? kKinds : 0);
+}
+
+HRESULT UpdateSidecarMetadata(const wchar_t* mediaPath, bool toSidecar, uint32_t rate, IMediaMetadata* host,
+                              uint32_t kinds) {
+    return MergeSidecarMetadata(mediaPath, rate, host, toSidecar ? 0 : kinds, toSidecar ? kinds : 0);
+}
+
+HRESULT UpdateMarkers(const wchar_t* mediaPath, bool toSidecar, uint32_t rate, IMediaMetadata* host) {
+    return UpdateSidecarMetadata(mediaPath, toSidecar, rate, host, kKindMarkers);
+}
+
+HRESULT RemoveKindsFromFile(const wchar_t* path, uint32_t kinds, bool wave64) {
+    const UniqueFile file = OpenChunkFile(path, kReadWrite);
+    return file ? RemoveKinds(file.Get(), kinds, wave64) : S_OK;
+}
+
+HRESULT RemoveMarkerChunks(const wchar_t* sidecarPath) { return RemoveKindsFromFile(sidecarPath, kKindMarkers, false); }
+
+HRESULT HasCueChunk(const wchar_t* path) {
+    const UniqueFile file = OpenChunkFile(path, GENERIC_READ);
+    int64_t size = 0;
+    return file && SUCCEEDED(RiffFindChunkFromStart(file.Get(), kCueId, size, nullptr)) ? S_OK : E_ITEM_NOT_FOUND;
+}
