@@ -1,10 +1,13 @@
 #include "bench/bench.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <span>
 
 namespace bench {
 namespace {
@@ -34,6 +37,18 @@ double TimeRatio(const std::function<void()>& ours, const std::function<void()>&
         bestReference = std::min(bestReference, Seconds(reference));
     }
     return bestOurs / bestReference;
+}
+
+double HeapBytesInUse() {
+    HANDLE heaps[32];
+    const DWORD count = std::min<DWORD>(GetProcessHeaps(std::size(heaps), heaps), std::size(heaps));
+    double bytes = 0;
+    for (const HANDLE heap : std::span(heaps, count)) {
+        for (PROCESS_HEAP_ENTRY entry = {}; HeapWalk(heap, &entry);) {
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += entry.cbData;
+        }
+    }
+    return bytes;
 }
 
 void Report(const std::string& what, double ratio, double limit) {

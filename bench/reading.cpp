@@ -1,0 +1,130 @@
+// Decoding, random reads and opening through the plug-in, on 128 kbit/s stereo.
+#include "bench/bench.h"
+#include "bench/lame_alone.h"
+#include "bench/music.h"
+#include "host/opened_file.h"
+
+#include <mpg123.h>
+
+#include <fstream>
+#include <random>
+
+namespace bench {
+namespace {
+
+using Path = std::filesystem::path;
+
+constexpr int kRate = 44100;
+constexpr int kLoopSeconds = 30;
+constexpr int kRounds = 5;
+constexpr uint32_t kLargeRead = 65536;
+constexpr uint32_t kSmallRead = 4096;
+// A small read and the pre-roll before it.
+constexpr int64_t kSeekFrames = 15616;
+
+// One piece of music over and over, which is quicker made than an hour of it.
+class LoopedFile {
+public:
+    LoopedFile(const std::string& loop, int minutes)
+        : path(std::filesystem::temp_directory_path() / ("kelmp3-bench-" + std::to_string(minutes) + ".mp3")) {
+        std::ofstream file(path, std::ios::binary);
+        for (int i = 0; i < minutes * 60 / kLoopSeconds; ++i) file << loop;
+    }
+    ~LoopedFile() { DeleteFileW(path.c_str()); }
+
+    const Path path;
+};
+
+std::string EncodeLoop() {
+    const LoopedFile scratch({}, 0);
+    std::vector<int16_t> music = MakeMusic(kRate, kLoopSeconds);
+    EncodeWithLameAlone(music, scratch.path);
+    std::ifstream file(scratch.path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+void DecodeWithMpg123Alone(const Path& path) {
+    const UniqueResource<mpg123_handle*, mpg123_delete> decoder(mpg123_new(nullptr, nullptr));
+    mpg123_open_feed(decoder.Get());
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> input(16384);
+    std::vector<int16_t> output(2 * kLargeRead);
+    while (file.read(input.data(), input.size()).gcount() > 0) {
+        mpg123_feed(decoder.Get(), reinterpret_cast<unsigned char*>(input.data()), file.gcount());
+        size_t bytes = 0;
+        int result = MPG123_OK;
+        while (result == MPG123_OK || result == MPG123_NEW_FORMAT)
+            result = mpg123_read(decoder.Get(), output.data(), output.size() * sizeof(int16_t), &bytes);
+    }
+}
+
+void DecodeStraight(const host::OpenedFile& file, int64_t frames) {
+    std::vector<int16_t> output(2 * kLargeRead);
+    for (int64_t position = 0; position < frames; position += kLargeRead) {
+        const auto count = static_cast<uint32_t>(std::min<int64_t>(kLargeRead, frames - position));
+        host::Check(file.Stream().ReadSamples(position, output.data(), count, nullptr), L"reading");
+    }
+}
+
+void ReadAtRandom(const host::OpenedFile& file, int reads) {
+    std::mt19937 random;
+    std::vector<int16_t> output(2 * kSmallRead);
+    const int64_t positions = file.Length() - kSmallRead;
+    for (int i = 0; i < reads; ++i)
+        host::Check(file.Stream().ReadSamples(random() % positions, output.data(), kSmallRead, nullptr), L"reading");
+}
+
+double DecodingRatio(const host::PluginLibrary& library, const Path& path) {
+    const auto ours = [&] {
+        const host::OpenedFile file(library, path);
+        DecodeStraight(file, file.Length());
+    };
+    return TimeRatio(
+        ours, [&] { DecodeWithMpg123Alone(path); }, kRounds);
+}
+
+// Each round opens the file anew, so the walks that fill the seek index are paid for.
+double RandomReadRatio(const host::PluginLibrary& library, const Path& path) {
+    constexpr int kReads = 200;
+    return TimeRatio(
+        [&] {
+            ReadAtRandom({library, path}, kReads);
+        },
+        [&] {
+            DecodeStraight({library, path}, kReads * kSeekFrames);
+        },
+        kRounds);
+}
+
+double OpeningRatio(const host::PluginLibrary& library, const Path& longer, const Path& shorter, uint32_t flags) {
+    return TimeRatio([&] { host::OpenedFile(library, longer, flags); },
+                     [&] { host::OpenedFile(library, shorter, flags); }, 100);
+}
+
+double MemoryHeld(const host::PluginLibrary& library, const Path& path) {
+    const double before = HeapBytesInUse();
+    const host::OpenedFile file(library, path);
+    ReadAtRandom(file, 20);
+    return HeapBytesInUse() - before;
+}
+
+void RunReading() {
+    const host::PluginLibrary library;
+    const std::string loop = EncodeLoop();
+    const LoopedFile minute(loop, 1);
+    const LoopedFile song(loop, 5);
+    const LoopedFile hour(loop, 60);
+
+    Report("decoding in reads of 65536 frames / mpg123 alone", DecodingRatio(library, song.path), 1.25);
+    Report("reading 4096 frames at random / decoding 15616 straight", RandomReadRatio(library, song.path), 4);
+    Report("opening an hour / a minute", OpeningRatio(library, hour.path, minute.path, 0), 2);
+    Report("opening an hour / a minute, with a seek index",
+           OpeningRatio(library, hour.path, minute.path, MEDIA_OPEN_SEEK_INDEX), 2);
+    Report("memory held for an hour / for a minute", MemoryHeld(library, hour.path) / MemoryHeld(library, minute.path),
+           1.01);
+}
+
+const Benchmark g_reading("reading", RunReading);
+
+}  // namespace
+}  // namespace bench

@@ -1,0 +1,129 @@
+// What the reader does that a host's stream doesn't show: tag texts, length rules, bytes and seek points.
+#include "plugin/reading/mp3_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "plugin/reading/tag_texts.h"
+#include "sdk/fourcc.h"
+#include "sdk/metadata_records.h"
+#include "tests/support/reading.h"
+
+#include <map>
+
+namespace {
+
+using namespace test;
+using namespace std::string_view_literals;
+using Texts = std::map<std::string, std::wstring>;
+
+// Silence at 48000 Hz and 128 kbit/s.
+const Bytes kFrame = Bytes{0xFF, 0xFB, 0x94, 0x00} + Bytes(380);
+
+Bytes XingFrameOf(uint8_t frames) {
+    Bytes frame = kFrame;
+    std::ranges::copy(ToBytes("Xing") + Bytes{0, 0, 0, 1, 0, 0, 0, frames}, frame.begin() + 36);
+    return frame;
+}
+
+class Reader : public testing::Test {
+protected:
+    Mp3FileInfo Open(const Bytes& bytes, uint32_t flags = MP3_OPEN_RESYNC) {
+        reader->Close();
+        WriteBytes(path, bytes);
+        EXPECT_EQ(reader->Open(path.c_str(), flags), S_OK);
+        Mp3FileInfo info;
+        reader->GetFileInfo(path.c_str(), &info);
+        return info;
+    }
+
+    Texts Items() {
+        UniqueDynArray list;
+        CreateBlockList(list);
+        EXPECT_EQ(reader->CopyMetadataItems(path.c_str(), *list.Get()), S_OK);
+        Texts texts;
+        for (const auto* item : list->Elements<const MetadataTextItem*>()) {
+            const std::string id(reinterpret_cast<const char*>(&item->id), 4);
+            EXPECT_TRUE(texts.emplace(id, reinterpret_cast<const wchar_t*>(item + 1)).second) << id;
+        }
+        return texts;
+    }
+
+    TempFolder folder;
+    Path path = folder / "read.mp3";
+    ComPtr<Mp3Reader> reader = MakeComObject<Mp3Reader>();
+    Frames frames = Frames(100, kFrame);
+};
+
+TEST_F(Reader, ImportsTagTextsWithId3v2Winning) {
+    const Bytes tag = Id3v2Tag(Id3TextFrame("TIT2", "New") + Id3TextFrame("TCON", "Rock") +
+                               Id3TextFrame("TCOM", "Bach") + Id3TextFrame("COMM", "eng\0Note"sv) +
+                               Id3TextFrame("TXXX", "Engineer\0Ann"sv) + Id3TextFrame("TXXX", "rating\0five"sv));
+    const Mp3FileInfo info = Open(tag + Join(frames) + Id3v1Tag("Old", "Band"));
+    EXPECT_STREQ(info.title, L"New");
+    EXPECT_STREQ(info.artist, L"Band");
+    EXPECT_STREQ(info.comment, L"Note");
+    EXPECT_EQ(info.genre, 17);
+    reader->Close();
+    EXPECT_EQ(Items(), (Texts{{"INAM", L"New"},
+                              {"IART", L"Band"},
+                              {"IGNR", L"Rock"},
+                              {"TCOM", L"Bach"},
+                              {"ICMT", L"Note"},
+                              {"IENG", L"Ann"}}));
+
+    wchar_t text[3];
+    int32_t length = std::size(text);
+    EXPECT_EQ(ReadId3TextByInfoId(path.c_str(), FourCC("INAM"), text, length), S_OK);
+    EXPECT_EQ(std::wstring(text, length), L"Ne");
+    EXPECT_EQ(ReadId3TextByInfoId(path.c_str(), FourCC("ZZZZ"), text, length), E_FAIL);
+}
+
+TEST_F(Reader, OriginalArtistAndRecordingCodeOnlyStandInForMissingFrames) {
+    const Bytes standIns = Id3TextFrame("TOPE", "Original") + Id3TextFrame("TSRC", "Code");
+    Open(Id3v2Tag(Id3TextFrame("TPE1", "Artist") + standIns) + Join(frames));
+    EXPECT_EQ(Items(), (Texts{{"IART", L"Artist"}, {"ISRC", L"Code"}}));
+    Open(Id3v2Tag(Id3TextFrame("TALB", "Album") + standIns) + Join(frames));
+    EXPECT_EQ(Items(), (Texts{{"IART", L"Original"}, {"ISRC", L"Album"}}));
+}
+
+TEST_F(Reader, TrustsAHeadersFrameCountUnlessItIsAPlaceholder) {
+    EXPECT_EQ(Open(XingFrameOf(1) + Join(frames)).Length(), 100 * 1152);
+    EXPECT_EQ(Open(XingFrameOf(3) + Join(frames)).Length(), 2 * 1152);
+    Bytes pcm(100000);
+    uint32_t read = 0;
+    EXPECT_EQ(reader->Read(pcm.data(), pcm.size(), &read), S_OK);
+    EXPECT_EQ(read, 2u * 1152 * 4);
+    EXPECT_EQ(reader->Read(pcm.data(), pcm.size(), &read), E_END_OF_DATA);
+    EXPECT_EQ(reader->Seek(2 * 1152 + 1), E_END_OF_DATA);
+    EXPECT_EQ(reader->Seek(0), S_OK);
+    EXPECT_EQ(reader->Seek(2 * 1152), S_OK);
+    EXPECT_EQ(reader->Read(pcm.data(), 1, &read), E_END_OF_DATA);
+}
+
+TEST_F(Reader, ReadsByteByByte) {
+    Bytes whole(Open(MakeMp3({.seconds = 0.1})).Length() * 4);
+    ASSERT_EQ(reader->Read(whole.data(), whole.size(), nullptr), S_OK);
+    ASSERT_EQ(reader->Seek(0), S_OK);
+    Bytes pieces;
+    for (uint8_t byte = 0; reader->Read(&byte, 1, nullptr) == S_OK;) pieces.push_back(byte);
+    EXPECT_EQ(pieces, whole);
+}
+
+TEST_F(Reader, FillsTheSeekIndexWithExactPointsAtOpenOrOnTheWay) {
+    const Bytes tag = Id3v2Tag({}, 3000);
+    const auto expectExactPoints = [&](int64_t firstFrame) {
+        EXPECT_GE(reader->SeekPoints().size(), 4u);
+        for (const SeekPoint& point : reader->SeekPoints()) EXPECT_EQ(point.sample, (point.offset - firstFrame) * 3);
+    };
+    Open(tag + Join(frames), MP3_OPEN_SEEK_INDEX);
+    expectExactPoints(tag.size());
+    Open(tag + VbriFrameFor(frames, 1152, 0) + Join(frames));
+    expectExactPoints(tag.size() + kFrame.size());
+
+    Open(tag + Join(frames));
+    EXPECT_TRUE(reader->SeekPoints().empty());
+    reader->Seek(99 * 1152);
+    expectExactPoints(tag.size());
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Frame headers, the scans of a file and of a block, the VBR headers and the seek index.
+#include <gtest/gtest.h>
+
+#include "foundation/file.h"
+#include "plugin/mpeg/file_scan.h"
+#include "plugin/mpeg/seek_index.h"
+#include "plugin/mpeg/vbr_info.h"
+#include "tests/support/reading.h"
+
+namespace {
+
+using namespace test;
+
+Bytes EmptyFrame(int rate, int bitrateIndex, bool padded = false, MpegChannelMode mode = MPEG_MODE_STEREO) {
+    MpegFrameHeader header = MakeLayer3Header(rate, bitrateIndex, mode);
+    header.padding = padded;
+    Bytes frame(header.length + padded);
+    StoreFrameHeader(frame.data(), header);
+    return frame;
+}
+
+Bytes Repeat(const Bytes& bytes, int count) { return Join(Frames(count, bytes)); }
+
+// 1000 frames in 256000 bytes, and a table that rises by two at each step.
+Bytes XingFrame(MpegChannelMode mode, size_t tagOffset) {
+    Bytes fields = ToBytes("Xing") + Bytes{0, 0, 0, 0x0F, 0, 0, 0x03, 0xE8, 0, 0x03, 0xE8, 0};
+    for (int i = 0; i < kXingTocSize; ++i) fields.push_back(2 * i);
+    Bytes frame = EmptyFrame(44100, 9, false, mode);
+    std::ranges::copy(fields + Bytes{0, 0, 0, 77}, frame.begin() + tagOffset);
+    return frame;
+}
+
+class FileScan : public testing::Test {
+protected:
+    HANDLE FileOf(const Bytes& bytes) {
+        file.Reset();
+        WriteBytes(folder / "scanned", bytes);
+        file = OpenForReading((folder / "scanned").c_str());
+        return file.Get();
+    }
+
+    TempFolder folder;
+    UniqueFile file;
+};
+
+TEST(FrameHeader, GivesSamplesAndLengthOrIsRefused) {
+    const struct {
+        Bytes bytes;
+        int samples, length;
+    } valid[] = {{{0xFF, 0xFB, 0x90, 0x64}, 1152, 417},
+                 {{0xFF, 0xFB, 0x92, 0x64}, 1152, 418},
+                 {{0xFF, 0xF3, 0x90, 0xC4}, 576, 261},
+                 {{0xFF, 0xFF, 0x1A, 0x00}, 384, 52},
+                 {{0xFF, 0xFD, 0xEA, 0x00}, 1152, kMaxFrameBytes}};
+    MpegFrameHeader header;
+    for (const auto& [bytes, samples, length] : valid) {
+        ASSERT_TRUE(ParseFrameHeader(bytes, header));
+        EXPECT_EQ(std::pair(header.samples, header.length), std::pair(samples, length));
+    }
+    const Bytes invalid[] = {{0xFF, 0x7B, 0x90, 0}, {0xFF, 0xEB, 0x90, 0}, {0xFF, 0xF9, 0x90, 0}, {0xFF, 0xFB, 0x00, 0},
+                             {0xFF, 0xFB, 0xF0, 0}, {0xFF, 0xFB, 0x9C, 0}, {0xFF, 0xFB, 0x90}};
+    for (const Bytes& bytes : invalid) EXPECT_FALSE(ParseFrameHeader(bytes, header)) << testing::PrintToString(bytes);
+}
+
+TEST_F(FileScan, SearchesForAHeaderWithinItsLimits) {
+    const Bytes frame = EmptyFrame(44100, 9);
+    MpegFrameHeader header;
+    int64_t offset = 0;
+    EXPECT_EQ(ReadNextFrameHeader(FileOf(Bytes(2048) + frame), header, true, offset), E_FILE_READ);
+    EXPECT_EQ(ReadNextFrameHeader(FileOf(Bytes(1) + frame), header, false, offset), E_FILE_READ);
+    EXPECT_EQ(ReadNextFrameHeader(FileOf(Bytes(2047) + frame), header, true, offset), S_OK);
+    EXPECT_EQ(offset, 2047);
+    EXPECT_EQ(GetFilePosition(file.Get()), 2051);
+
+    size_t position = 0;
+    EXPECT_EQ(FindFrameHeaderInBuffer(ByteSpan(Bytes(25) + frame).first(100), header, true, &position), E_FILE_READ);
+    EXPECT_EQ(FindFrameHeaderInBuffer(ByteSpan(Bytes(24) + frame).first(100), header, true, &position), S_OK);
+    EXPECT_EQ(position, 24u);
+}
+
+TEST_F(FileScan, FindsBothTags) {
+    const Bytes bytes = Id3v2Tag({}, 1000) + EmptyFrame(44100, 9) + Id3v1Tag("", "");
+    int64_t start = 0, end = bytes.size();
+    uint32_t flags = 0;
+    EXPECT_TRUE(DetectTags(FileOf(bytes), end, &start, &flags));
+    EXPECT_EQ(std::tuple(start, end, flags), std::tuple(1010, 1010 + 417, 3u));
+}
+
+TEST_F(FileScan, CountsFramesOrExtrapolatesWhileTheBitRateHoldsStill) {
+    const Bytes slow = EmptyFrame(48000, 9), fast = EmptyFrame(48000, 13);
+    const Bytes lateChange = Repeat(slow, 200) + Bytes(1024) + Repeat(fast, 50);
+    bool changed = false;
+    EXPECT_EQ(CountSamplesExact(FileOf(lateChange), 0, SCAN_RESYNC, &changed), 250 * 1152);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(CountSamplesExact(file.Get(), 0, 0, &changed), 200 * 1152);
+    EXPECT_EQ(EstimateSampleCount(file.Get(), 0, lateChange.size(), SCAN_RESYNC, &changed), 300 * 1152 + 3 * 1024);
+    EXPECT_FALSE(changed);
+
+    const Bytes earlyChange = slow + Repeat(fast, 200) + Bytes(10);
+    int64_t bytes = 0;
+    EXPECT_EQ(EstimateSampleCountWithBytes(FileOf(earlyChange), 0, earlyChange.size(), 0, &changed, &bytes),
+              201 * 1152);
+    EXPECT_EQ(bytes, earlyChange.size() - 10);
+}
+
+TEST(StreamScan, RecognisesPatternsOfFrames) {
+    const Bytes plain = EmptyFrame(44100, 9), padded = EmptyFrame(44100, 9, true);
+    const Bytes low = EmptyFrame(48000, 5), high = EmptyFrame(48000, 9);
+    const struct {
+        Bytes bytes;
+        int bitOffset, blockSize, framesPerBlock, flags, bitrate;
+    } cases[] = {
+        {Repeat(plain + padded, 3), 0, 1, 1, 0x10, 128000},
+        {Bytes(3) + Repeat(high, 4), 24, 384, 1, 0x12, 128000},
+        {Repeat(low + high, 4), 0, 576, 2, 0x12, 96000},
+        {Repeat(low, 6) + Repeat(high, 2), 0, 1, 1, 0x112, 80000},
+        {XingFrame(MPEG_MODE_STEREO, 36) + plain, 0, 417, 1, 0x112, 78400},
+        {Bytes(2) + Bytes(high.begin(), high.begin() + 100), 16, 384, 1, 0x12, 128000},
+    };
+    for (const auto& [bytes, bitOffset, blockSize, framesPerBlock, flags, bitrate] : cases) {
+        MPEGLAYER3WAVEFORMAT format;
+        int found = 0;
+        EXPECT_EQ(Mp3StreamScan(bytes, format, false, &found), bitOffset);
+        EXPECT_EQ(
+            (std::array<int, 4>{format.nBlockSize, format.nFramesPerBlock, static_cast<int>(format.fdwFlags), found}),
+            (std::array{blockSize, framesPerBlock, flags, bitrate}));
+    }
+    MPEGLAYER3WAVEFORMAT format;
+    EXPECT_EQ(Mp3StreamScan(Bytes(500), format, false, nullptr), -1);
+    Mp3StreamScan(Repeat(plain + padded, 3), format, true, nullptr);
+    EXPECT_EQ(format.nBlockSize, 417);
+}
+
+TEST(VbrHeaders, XingIsFoundWhereTheChannelModePutsIt) {
+    XingFrameInfo info = {.frames = 5};
+    int length = 0;
+    EXPECT_FALSE(ParseXingFrame(info, XingFrame(MPEG_MODE_MONO, 36), &length, true));
+    ASSERT_TRUE(ParseXingFrame(info, XingFrame(MPEG_MODE_MONO, 21), &length, false));
+    EXPECT_EQ(std::tuple(length, info.flags, info.frames, info.quality), std::tuple(417, 15u, 5, -1));
+    ASSERT_TRUE(ParseXingFrame(info, XingFrame(MPEG_MODE_MONO, 21), nullptr, true));
+    EXPECT_EQ(std::tuple(info.frames, info.bytes, info.quality), std::tuple(1000, 256000, 77));
+}
+
+TEST(VbrHeaders, TablesGiveDurationAndOffsets) {
+    VbrInfo info;
+    ASSERT_TRUE(info.Parse(XingFrame(MPEG_MODE_STEREO, 36) + EmptyFrame(44100, 9), 999999));
+    EXPECT_EQ(info.GetInfo().durationMs, 26122);
+    EXPECT_EQ(info.OffsetForPercent(10.5f), 21000u);
+    EXPECT_EQ(info.OffsetForPercent(400), 256000u);
+    EXPECT_EQ(info.OffsetForTime(13061), 100000);
+
+    // Frames of 24 ms: the VBRI frame and 19 of 384 bytes, then 20 of 192.
+    Frames frames(19, EmptyFrame(48000, 9));
+    frames.resize(39, EmptyFrame(48000, 5));
+    Bytes stream = VbriFrameFor(frames, 1152, 0) + Join(frames);
+    ASSERT_TRUE(info.Parse(stream, 0));
+    EXPECT_EQ(std::pair(info.GetInfo().durationMs, info.GetInfo().bitrate), std::pair(960, 96000));
+    EXPECT_EQ(info.OffsetForTime(22 * 24), 20 * 384 + 2 * 192);
+    EXPECT_EQ(info.OffsetForPercent(100), stream.size());
+
+    std::fill_n(&stream[50], 4, 0);  // No frames.
+    ASSERT_TRUE(info.Parse(stream, 0));
+    EXPECT_EQ(info.OffsetForPercent(50), 0u);
+    stream[54] = 0xFF;  // A table that can't fit.
+    ASSERT_TRUE(info.Parse(stream, 0));
+    EXPECT_FALSE(info.GetInfo().headerFound);
+}
+
+TEST(SeekIndex, KeepsAtMostTenPointsApartAndInOrder) {
+    SeekIndex index(1000, 100);
+    for (const int offset : {1099, 1500, 1401, 1599, 1200}) index.Add({offset * 2, offset});
+    ASSERT_EQ(index.Points().size(), 2u);
+    EXPECT_EQ(index.AtOrBefore(2399).offset, 1000);
+    EXPECT_EQ(index.AtOrBefore(2400).offset, 1200);
+    EXPECT_EQ(index.AtOrBefore(9999).offset, 1500);
+    for (int offset = 2000; offset < 4000; offset += 100) index.Add({offset * 2, offset});
+    EXPECT_EQ(index.Points().size(), 10u);
+}
+
+}  // namespace

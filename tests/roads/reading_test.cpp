@@ -1,0 +1,260 @@
+// The samples that come out of the DLL: straight through, at any position, and from damaged files.
+#include "tests/support/reading.h"
+
+#include <gtest/gtest.h>
+
+#include "host/opened_file.h"
+#include "tests/support/tools.h"
+
+#include <random>
+
+namespace {
+
+using namespace test;
+using host::OpenedFile;
+
+// What ffmpeg trims from a file that has its own Xing frame.
+constexpr int kCodecDelay = 1105;
+constexpr int kVbriDelay = 700;
+constexpr size_t kLargeTag = 1 << 20;
+
+Pcm ReadAll(const OpenedFile& file) { return file.Read(0, file.Length() + 5000); }
+
+// Small reads all over the file, the end and the start included, must give what one large read gave.
+void ExpectRandomReadsMatch(const OpenedFile& file, const Pcm& straight) {
+    const size_t channels = file.Format().nChannels;
+    const size_t length = straight.size() / channels;
+    std::vector<size_t> positions = {length - 1, 0, length - 700, 1};
+    std::mt19937 random;
+    while (positions.size() < 24) positions.push_back(random() % length);
+    for (const size_t position : positions) {
+        const Pcm read = file.Read(position, 1500);
+        ASSERT_EQ(read.size(), std::min<size_t>(1500, length - position) * channels) << "at " << position;
+        ASSERT_LE(MaxDifference(read, std::span(straight).subspan(position * channels)), 1) << "at " << position;
+    }
+}
+
+class Reading : public testing::Test {
+protected:
+    OpenedFile Open(const Bytes& bytes, uint32_t flags = 0) {
+        path = folder / (std::to_string(++files) + ".mp3");
+        WriteBytes(path, bytes);
+        return {library, path, flags};
+    }
+
+    TempFolder folder;
+    int files = 0;
+    Path path;
+    host::PluginLibrary library;
+};
+
+struct Variant {
+    const char* name;
+    Mp3Recipe recipe;
+    bool vbri = false;
+    size_t tagSize = 0;
+};
+
+class ReadingVariants : public Reading, public testing::WithParamInterface<Variant> {};
+
+TEST_P(ReadingVariants, AgreeWithFfmpegStraightThroughAndAtAnyPosition) {
+    const auto& [name, recipe, vbri, tagSize] = GetParam();
+    const int frameSamples = recipe.sampleRate < 32000 ? 576 : 1152;
+    Bytes bytes = MakeMp3(recipe);
+    const Frames frames = SplitFrames(bytes);
+    if (vbri) bytes = VbriFrameFor(frames, frameSamples, kVbriDelay) + bytes;
+    if (tagSize) bytes = Id3v2Tag({}, tagSize) + bytes + Id3v1Tag("Title", "Artist");
+    const OpenedFile file = Open(bytes);
+    ASSERT_EQ(file.Format().nSamplesPerSec, recipe.sampleRate);
+    ASSERT_EQ(file.Format().nChannels, recipe.channels);
+
+    // An "Info" frame plays as silence. A Xing frame doesn't, and its count is taken to include itself.
+    const bool info = recipe.xing && recipe.kilobits != 0;
+    const int64_t length = (frames.size() - (recipe.xing && !info ? 2 : 0)) * frameSamples - (vbri ? kVbriDelay : 0);
+    const bool estimated = recipe.kilobits != 0 && length > 132300;
+    EXPECT_NEAR(file.Length(), length, estimated ? 3 : 0);
+
+    const Pcm ours = ReadAll(file);
+    EXPECT_EQ(ours.size(), std::min(file.Length(), length) * recipe.channels);
+    EXPECT_GT(Rms(ours), 1000);
+    const Pcm theirs = DecodeWithFfmpeg(path);
+    const int trimmed = recipe.xing ? kCodecDelay + (info ? frameSamples : 0) : 0;
+    EXPECT_LE(MaxDifference(std::span(ours).subspan(trimmed * recipe.channels),
+                            std::span(theirs).subspan(vbri ? kVbriDelay * recipe.channels : 0)),
+              2);
+
+    ExpectRandomReadsMatch(file, ours);
+    ExpectRandomReadsMatch({library, path, MEDIA_OPEN_SEEK_INDEX}, ours);
+}
+
+const Variant kVariants[] = {
+    {"Mpeg1Long", {44100, 2, 128, 4}},
+    {"Mpeg1LargeTag", {44100, 2, 128, 4}, false, kLargeTag},
+    {"Mpeg1Lowest", {48000, 2, 32}},
+    {"Mpeg1HighestMono", {32000, 1, 320}},
+    {"Mpeg1Info", {44100, 2, 192, 2, true}},
+    {"Mpeg1Xing", {44100, 2, 0, 2, true}},
+    {"Mpeg1VbrWithoutHeader", {48000, 1, 0}},
+    {"Mpeg1Vbri", {44100, 2, 0, 3}, true},
+    {"Mpeg1VbriLargeTag", {44100, 2, 0}, true, kLargeTag},
+    {"Mpeg2Lowest", {24000, 2, 8, 6}},
+    {"Mpeg2LowestMono", {22050, 1, 8, 3}},
+    {"Mpeg2Highest", {16000, 2, 160}},
+    {"Mpeg2XingMonoLargeTag", {22050, 1, 0, 3, true}, false, kLargeTag},
+    {"Mpeg2Vbri", {24000, 2, 0, 3}, true},
+    {"Mpeg25Lowest", {12000, 2, 8, 4}},
+    {"Mpeg25HighestMonoLargeTag", {8000, 1, 64, 4}, false, kLargeTag},
+    {"Mpeg25Xing", {11025, 2, 0, 4, true}},
+};
+INSTANTIATE_TEST_SUITE_P(, ReadingVariants, testing::ValuesIn(kVariants),
+                         [](const auto& test) { return test.param.name; });
+
+TEST_F(Reading, DeliversEverySampleWhateverTheSizeOfTheReads) {
+    const OpenedFile file = Open(Id3v2Tag({}, kLargeTag) + MakeMp3({22050, 1, 32}));
+    const Pcm straight = ReadAll(file);
+    for (const uint32_t size : {97, 576, 4096}) {
+        Pcm pieces;
+        for (Pcm piece; !(piece = file.Read(pieces.size(), size)).empty();)
+            pieces.insert(pieces.end(), piece.begin(), piece.end());
+        EXPECT_EQ(pieces, straight) << "in reads of " << size;
+    }
+
+    int16_t sample = 0;
+    uint32_t read = 1;
+    EXPECT_EQ(file.Stream().ReadSamples(file.Length(), &sample, 1, &read), S_FALSE);
+    EXPECT_EQ(read, 0u);
+    EXPECT_EQ(file.Stream().ReadSamples(-1, &sample, 1, &read), E_INVALIDARG);
+}
+
+TEST_F(Reading, PassesOverJunkAndForeignTagsWithoutLosingOrInventingAFrame) {
+    const Bytes clean = MakeMp3({});
+    const Pcm straight = ReadAll(Open(clean));
+    const Bytes falseHeaders = {0xFF, 0xFF, 0x14, 0x00, 0xFF, 0xF3, 0x90, 0xC4, 0, 0, 0};
+    Frames frames = SplitFrames(clean);
+    frames.insert(frames.end() - 1, Bytes(30));
+    frames.insert(frames.begin() + 40, RandomBytes(5000, 1));
+    frames.insert(frames.begin() + 20, falseHeaders);
+    const Bytes apeTag = ToBytes("APETAGEX") + RandomBytes(100000, 2);
+    const Bytes bytes = Id3v2Tag({}, 100, 4) + falseHeaders + Join(frames) + apeTag + Id3v1Tag("", "");
+
+    for (const uint32_t flags : {0u, MEDIA_OPEN_SEEK_INDEX}) {
+        const OpenedFile file = Open(bytes, flags);
+        // The estimated length takes the junk for audio, and the stream ends before it.
+        EXPECT_TRUE(file.Read(file.Length() - 10, 10).empty());
+        EXPECT_EQ(ReadAll(file), straight);
+        ExpectRandomReadsMatch(file, straight);
+    }
+}
+
+TEST_F(Reading, UsesAXingTableOnlyWhenAskedAndAVbriTableOnlyWhenItFits) {
+    Bytes xing = MakeMp3({44100, 2, 0, 3, true});
+    xing[36 + 119] = 50;  // A quality above zero marks the bit rate as variable.
+    const OpenedFile exact = Open(xing);
+    EXPECT_TRUE(exact.Info().isVbr);
+    const Pcm straight = ReadAll(exact);
+    ExpectRandomReadsMatch(exact, straight);
+
+    const OpenedFile estimated = Open(xing, MEDIA_OPEN_SEEK_INDEX);
+    const Pcm read = estimated.Read(100000, 500);
+    const auto close = [](int a, int b) { return std::abs(a - b) <= 1; };
+    const auto found = std::ranges::search(straight, read, close).begin();
+    EXPECT_NEAR((found - straight.begin()) / 2, 100000, 4000);
+    estimated.Read(estimated.Length() - 10, 10);
+    EXPECT_EQ(ReadAll(estimated), straight);
+
+    Frames frames = SplitFrames(MakeMp3({44100, 2, 0}));
+    const Bytes vbri = VbriFrameFor(frames, 1152, 0);
+    frames.insert(frames.begin() + 5, Bytes(900));
+    const OpenedFile stale = Open(vbri + Join(frames));
+    ExpectRandomReadsMatch(stale, ReadAll(stale));
+}
+
+TEST_F(Reading, ConcealsAFrameWithABrokenCrcAsNoiseAtItsNeighboursLevel) {
+    constexpr size_t kFrameValues = 2 * 1152;
+    constexpr size_t kBroken = 12;
+    Frames frames = WithCrc(SplitFrames(MakeMp3({.sampleRate = 48000, .seconds = 1, .reservoir = false})), 48000);
+    const Pcm good = ReadAll(Open(Join(frames)));
+    ASSERT_LE(MaxDifference(good, DecodeWithFfmpeg(path)), 2);
+    for (const size_t i : {kBroken, kBroken + 1}) std::fill_n(&frames[i][6], 32, 0xFF);
+    const Pcm concealed = ReadAll(Open(Join(frames)));
+    ASSERT_EQ(concealed.size(), good.size());
+
+    const auto part = [](const Pcm& pcm, size_t first, size_t count) {
+        return std::span(pcm).subspan(first * kFrameValues, count * kFrameValues);
+    };
+    EXPECT_EQ(MaxDifference(part(concealed, 0, kBroken), good), 0);
+    EXPECT_EQ(MaxDifference(part(concealed, kBroken + 3, 10), part(good, kBroken + 3, 10)), 0);
+    // The filter banks still ring with good sound in the first of the two frames.
+    const auto noise = part(concealed, kBroken + 1, 1);
+    EXPECT_GT(MaxDifference(noise, part(good, kBroken + 1, 1)), 1000);
+    EXPECT_NEAR(Rms(noise) / Rms(part(good, kBroken - 1, 1)), 1, 0.5);
+}
+
+TEST_F(Reading, EndsEarlyAtACutOrAtAFrameOfAnotherFormat) {
+    const Bytes clean = MakeMp3({});
+    const Pcm straight = ReadAll(Open(clean));
+    const Frames frames = SplitFrames(clean);
+    const Bytes head = Join(std::span(frames).first(30));
+    const Bytes halfFrame(frames[30].begin(), frames[30].begin() + 350);
+
+    for (const Bytes& tail : {halfFrame + Id3v1Tag("", ""), MakeMp3({44100, 1})}) {
+        const OpenedFile file = Open(head + tail);
+        const Pcm read = ReadAll(file);
+        EXPECT_EQ(read, Pcm(straight.begin(), straight.begin() + 30 * 1152 * 2));
+        EXPECT_TRUE(file.Read(30 * 1152, 1).empty());
+        ExpectRandomReadsMatch(file, read);
+    }
+}
+
+TEST_F(Reading, AnswersBrokenFilesWithAStatus) {
+    const auto plugin = library.Create<IReaderPlugin>();
+    const auto tryOpen = [&](const Bytes& bytes) {
+        WriteBytes(path = folder / "broken.mp3", bytes);
+        return plugin->TryOpen(path.c_str());
+    };
+    const Bytes layer2Frame = Bytes{0xFF, 0xFD, 0x84, 0x00} + Bytes(380);
+    EXPECT_EQ(plugin->TryOpen((folder / "missing.mp3").c_str()), E_FILE_OPEN);
+    EXPECT_EQ(tryOpen({}), E_FILE_READ);
+    EXPECT_EQ(tryOpen(Id3v2Tag({}, 1000)), E_FILE_READ);
+    EXPECT_EQ(tryOpen(Join(Frames(10, layer2Frame))), E_FILE_OPEN);
+    for (unsigned seed = 0; seed < 20; ++seed) EXPECT_TRUE(FAILED(tryOpen(RandomBytes(20000, seed)))) << seed;
+
+    // Whatever still opens must be readable to its end.
+    const Frames frames = SplitFrames(MakeMp3({44100, 2, 0, 0.5}));
+    const Bytes whole = VbriFrameFor(frames, 1152, 0) + Join(frames);
+    std::vector<Bytes> damaged;
+    for (size_t size = 3; size < whole.size(); size *= 2) damaged.emplace_back(whole.begin(), whole.begin() + size);
+    for (size_t field = 40; field < 64; field += 2) {
+        for (const uint8_t value : {0x00, 0xFF}) std::fill_n(&damaged.emplace_back(whole)[field], 2, value);
+    }
+    std::mt19937 random;
+    for (int round = 0; round < 20; ++round) {
+        Bytes& bytes = damaged.emplace_back(whole);
+        for (int i = 0; i < 200; ++i) bytes[random() % bytes.size()] = random();
+    }
+    for (const Bytes& bytes : damaged) {
+        if (FAILED(tryOpen(bytes))) continue;
+        const OpenedFile file(library, path, MEDIA_OPEN_SEEK_INDEX);
+        EXPECT_LE(std::ssize(file.Read(0, 100000)), file.Length() * 2);
+        EXPECT_NO_THROW(file.Read(file.Length() / 2, 100));
+    }
+}
+
+TEST_F(Reading, TheCommandLineDescribesAndDecodesAFile) {
+    const Pcm straight = ReadAll(Open(MakeMp3({48000, 2, 96, 1})));
+    const std::string info = RunHost({"info", path}).output;
+    for (const char* fact : {"MPEG-1 Layer 3, 48000 Hz, stereo", "0:01.032 (49536 samples)", "96 kbit/s"})
+        EXPECT_NE(info.find(fact), std::string::npos) << info;
+
+    const Path wav = folder / "part.wav";
+    ASSERT_EQ(RunHost({"decode", path, wav, "--start", "20000", "--frames", "3000"}).exitCode, 0);
+    const Pcm part = DecodeWithFfmpeg(wav);
+    EXPECT_EQ(part.size(), 6000u);
+    EXPECT_LE(MaxDifference(part, std::span(straight).subspan(40000)), 1);
+
+    const ToolResult refused = RunHost({"decode", wav, folder / "nothing.wav"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.errors.find("not an MP3 file"), std::string::npos);
+}
+
+}  // namespace
