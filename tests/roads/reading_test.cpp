@@ -6,6 +6,7 @@
 #include "host/opened_file.h"
 #include "tests/support/tools.h"
 
+#include <algorithm>
 #include <random>
 
 namespace {

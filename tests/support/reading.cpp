@@ -3,7 +3,9 @@
 #include "tests/support/saving.h"
 #include "tests/support/tools.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace test {

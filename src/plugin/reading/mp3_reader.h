@@ -6,6 +6,7 @@
 #include "plugin/mpeg/seek_index.h"
 #include "plugin/reading/file_info.h"
 #include "sdk/com_object.h"
+#include "sdk/status_codes.h"
 
 enum Mp3OpenFlags : uint32_t {
     MP3_OPEN_RESYNC = 0x1,      // A seek may pass over junk between frames.

@@ -1,6 +1,7 @@
 #include "plugin/server/class_factory.h"
 
 #include "foundation/status.h"
+#include "plugin/reading/reader_plugin.h"
 #include "plugin/writing/writer_plugin.h"
 
 namespace {
@@ -27,6 +28,7 @@ HRESULT ClassFactory::CreateInstance(IUnknown*, REFIID iid, void** out) {
     *out = nullptr;
     if (classId_ != CLSID_Mp3FileFormat) return E_NOINTERFACE;
     if (iid == IID_IWriterPlugin) return CreatePlugin<Mp3WriterPlugin, IWriterPlugin>(out);
+    if (iid == IID_IReaderPlugin) return CreatePlugin<Mp3ReaderPlugin, IReaderPlugin>(out);
     return E_NOINTERFACE;
 }
 
