@@ -6,6 +6,8 @@
 #include "foundation/resources.h"
 #include "foundation/sysinfo.h"
 #include "foundation/timer.h"
+#include "ui/cursors.h"
+#include "ui/gdi_cache.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ bool InitSupportLibrary(HMODULE module) {
     SetSupportUserPointer(nullptr);
 
     InitMonitorApi(module);
+    ResetGdiCache(true);
 
     // The snapshot defines formatter variables from the library's texts.
     InitFormatVariables();
@@ -40,6 +43,8 @@ bool TermSupportLibrary(HMODULE module) {
     g_supportResources.Reset();
     TermFormatVariables();
     TermMonitorApi(module);
+    FreeUiGdiObjects();
+    FreeCachedCursors();
     g_supportModule = nullptr;
     return true;
 }
