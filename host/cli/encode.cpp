@@ -34,7 +34,9 @@ public:
 private:
     bool Show(const std::wstring& text, int percent) {
         if (std::exchange(shown_, percent) != percent) {
-            std::fprintf(stderr, "\r%s %3d%%", ToUtf8(text).c_str(), percent);
+            // The standard error has no buffer, so the line is handed over in one piece.
+            const std::string line = "\r" + ToUtf8(text) + " " + std::to_string(percent) + "%";
+            std::fwrite(line.data(), 1, line.size(), stderr);
             std::fflush(stderr);
         }
         return !g_interrupted;
@@ -44,13 +46,6 @@ private:
     ComPtr<Progress> progress_ = MakeComObject<Progress>(std::bind_front(&ProgressLine::Show, this));
 };
 
-UsageError UnknownPreset(const Saver& saver) {
-    std::string text = "--preset takes one of";
-    for (int index = 0; index < saver.PresetCount(); ++index)
-        text += "\n  " + std::to_string(index) + ": " + ToUtf8(saver.PresetName(index));
-    return UsageError(text + "\n");
-}
-
 }  // namespace
 
 void RunEncode(Arguments& arguments) {
@@ -58,7 +53,8 @@ void RunEncode(Arguments& arguments) {
     const std::vector<std::wstring> files = arguments.TakeOperands(2);
 
     Saver saver{PluginLibrary()};
-    if (preset >= saver.PresetCount()) throw UnknownPreset(saver);
+    if (preset >= saver.PresetCount())
+        throw UsageError("--preset takes 0 to " + std::to_string(saver.PresetCount() - 1));
     saver.SelectPreset(preset);
     const ComPtr<IAudioStream> source = OpenWavFile(files[0]);
     saver.Save(files[1], source.Get(), nullptr, ProgressLine().Get());
