@@ -52,6 +52,14 @@ std::wstring OpenedFile::InfoText(int32_t type) const {
     return text;
 }
 
+ComPtr<IMediaMetadata> OpenedFile::MetadataObject() const {
+    ComPtr<IMediaMetadata> metadata;
+    Check(file_->GetMetadata(metadata.GetAddressOf()), path_);
+    return metadata;
+}
+
+Metadata OpenedFile::ReadMetadata() const { return host::ReadMetadata(*MetadataObject().Get(), path_); }
+
 std::vector<int16_t> OpenedFile::Read(int64_t position, uint32_t frames) const {
     const size_t channels = Format().nChannels;
     std::vector<int16_t> samples(frames * channels);

@@ -1,6 +1,7 @@
 // An MP3 file opened through the plug-in, in the steps that an editor takes.
 #pragma once
 
+#include "host/metadata.h"
 #include "host/plugin_library.h"
 #include "host/site.h"
 #include "sdk/codec_data.h"
@@ -25,6 +26,8 @@ public:
     int64_t Length() const;
     Mp3FileInfo Info() const;
     std::wstring InfoText(int32_t type) const;
+    ComPtr<IMediaMetadata> MetadataObject() const;
+    Metadata ReadMetadata() const;
 
     // Interleaved. Fewer frames only at the end, and none after it.
     std::vector<int16_t> Read(int64_t position, uint32_t frames) const;

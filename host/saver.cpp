@@ -40,4 +40,8 @@ void Saver::Save(const std::filesystem::path& path, IUnknown* source, IMediaMeta
     Check(CreateWriter(path, source, metadata)->Write(progress), path);
 }
 
+void Saver::UpdateTags(const std::filesystem::path& path, IMediaMetadata* metadata) const {
+    Check(CreateWriter(path, nullptr, metadata)->UpdateTags(0), path);
+}
+
 }  // namespace host

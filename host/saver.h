@@ -25,6 +25,8 @@ public:
                                      IMediaMetadata* metadata = nullptr) const;
     void Save(const std::filesystem::path& path, IUnknown* source, IMediaMetadata* metadata = nullptr,
               IHostProgress* progress = nullptr) const;
+    // No other handle may have the file open.
+    void UpdateTags(const std::filesystem::path& path, IMediaMetadata* metadata) const;
 
 private:
     ComPtr<Site> site_;

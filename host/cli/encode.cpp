@@ -1,3 +1,4 @@
+#include "host/cli/tag_options.h"
 #include "host/cli/verbs.h"
 #include "host/progress.h"
 #include "host/saver.h"
@@ -50,14 +51,17 @@ private:
 
 void RunEncode(Arguments& arguments) {
     const int64_t preset = arguments.TakeNumber(L"--preset").value_or(0);
+    const TagOptions tags(arguments);
     const std::vector<std::wstring> files = arguments.TakeOperands(2);
 
     Saver saver{PluginLibrary()};
     if (preset >= saver.PresetCount())
         throw UsageError("--preset takes 0 to " + std::to_string(saver.PresetCount() - 1));
     saver.SelectPreset(preset);
+    tags.Configure(saver);
+    const ComPtr<DocumentMetadata> metadata = tags.ChangesMetadata() ? tags.ApplyTo({}) : nullptr;
     const ComPtr<IAudioStream> source = OpenWavFile(files[0]);
-    saver.Save(files[1], source.Get(), nullptr, ProgressLine().Get());
+    saver.Save(files[1], source.Get(), metadata.Get(), ProgressLine().Get());
     std::printf("Wrote %s (%s)\n", ToUtf8(files[1]).c_str(), ToUtf8(saver.PresetName(preset)).c_str());
 }
 

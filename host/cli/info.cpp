@@ -1,3 +1,4 @@
+#include "host/cli/tag_options.h"
 #include "host/cli/verbs.h"
 #include "host/opened_file.h"
 
@@ -9,6 +10,18 @@ namespace {
 const char* VersionName(const Mp3FileInfo& info) {
     if (info.version == 1) return "1";
     return info.sampleRate >= 16000 ? "2" : "2.5";
+}
+
+// A tag that the plug-in can't read is nothing wrong with the file.
+void PrintTags(const OpenedFile& file) {
+    ComPtr<IStream> texts;
+    const HRESULT status = file.MetadataObject()->GetSummaryStream(texts.GetAddressOf());
+    if (status == E_UNSUPPORTED_VERSION)
+        std::puts("Tags:     not shown, since of ID3v2 only version 2.3 is understood");
+    else if (status == E_FILE_CORRUPT)
+        std::puts("Tags:     not shown, since the ID3v2 tag is damaged");
+    else
+        PrintTextsAndMarkers(file.ReadMetadata());
 }
 
 }  // namespace
@@ -27,6 +40,7 @@ void RunInfo(Arguments& arguments) {
     const std::wstring path = arguments.TakeOperands(1)[0];
     const OpenedFile file(PluginLibrary(), path);
     PrintAudio(file);
+    PrintTags(file);
 }
 
 }  // namespace host

@@ -22,8 +22,9 @@ constexpr Verb kVerbs[] = {
     {"info", "FILE", "Show what an MP3 file holds.", RunInfo},
     {"decode", "FILE OUT.wav [--start SAMPLE] [--frames N]", "Decode an MP3 file, or N sample frames of it.",
      RunDecode},
-    {"encode", "IN.wav OUT.mp3 [--preset N]",
+    {"encode", "IN.wav OUT.mp3 [--preset N] [TAGS]",
      "Save as MP3. Presets: 0 is 128 kbit/s, 1 to 7 are 64 to 320 kbit/s, 8 to 10 are VBR. Ctrl-C cancels.", RunEncode},
+    {"tag", "FILE [TAGS]", "Change the tags of an MP3 file. Its audio and whatever isn't given stay.", RunTag},
     {"register", "", "Enter the plug-in in the registry, where editors look for it.", RunRegister},
     {"unregister", "", "Take it out again.", RunUnregister},
 };
@@ -31,6 +32,14 @@ constexpr Verb kVerbs[] = {
 void PrintHelp() {
     std::puts("Usage: mp3host [VERB ...]\nWithout a verb it saves a tone as MP3 and reads it back.\n");
     for (const Verb& verb : kVerbs) std::printf("  %s %s\n      %s\n", verb.name.data(), verb.usage, verb.purpose);
+    std::puts(
+        "\nTAGS:\n"
+        "  --title, --artist, --album, --year, --genre, --track, --comment TEXT\n"
+        "      An empty text removes the old one.\n"
+        "  --marker SECONDS:NAME\n"
+        "      Adds a marker; may be repeated.\n"
+        "  --sidecar\n"
+        "      Keeps the markers in FILE.mwl too. Without it that file is removed.");
 }
 
 void Run(const std::vector<std::wstring>& words) {

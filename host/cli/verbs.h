@@ -11,6 +11,7 @@ void RunDemonstration();
 void RunInfo(Arguments& arguments);
 void RunDecode(Arguments& arguments);
 void RunEncode(Arguments& arguments);
+void RunTag(Arguments& arguments);
 void RunRegister(Arguments& arguments);
 void RunUnregister(Arguments& arguments);
 

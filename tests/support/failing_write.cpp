@@ -1,40 +1,23 @@
 #include "tests/support/failing_write.h"
 
-#include <windows.h>
-
-#include <utility>
-
-using WriteFunction = decltype(&WriteFile);
-
-// The program's import slot, through which all of its calls go.
-extern "C" WriteFunction g_writeFileSlot asm("__imp__WriteFile@20");
+#include "sdk/handles.h"
 
 namespace test {
 namespace {
 
-WriteFunction g_realWrite = nullptr;
+// Not through the program's own import, which may be the one that is hooked.
+const auto g_realWrite = FindExport<decltype(&WriteFile)>(GetModuleHandleW(L"kernel32.dll"), "WriteFile");
 int g_goodWritesLeft = 0;
 
 BOOL WINAPI CountingWrite(HANDLE file, const void* bytes, DWORD size, DWORD* written, OVERLAPPED* overlapped) {
     return g_realWrite(file, bytes, g_goodWritesLeft-- == 0 ? size / 2 : size, written, overlapped);
 }
 
-WriteFunction ExchangeWrite(WriteFunction function) {
-    DWORD protection = 0;
-    VirtualProtect(&g_writeFileSlot, sizeof g_writeFileSlot, PAGE_READWRITE, &protection);
-    const WriteFunction previous = std::exchange(g_writeFileSlot, function);
-    VirtualProtect(&g_writeFileSlot, sizeof g_writeFileSlot, protection, &protection);
-    return previous;
-}
-
 }  // namespace
 
-FailingWrite::FailingWrite(int goodWrites) {
+FailingWrite::FailingWrite(int goodWrites, HMODULE module) : hook_(module, "WriteFile", CountingWrite) {
     g_goodWritesLeft = goodWrites;
-    g_realWrite = ExchangeWrite(CountingWrite);
 }
-
-FailingWrite::~FailingWrite() { ExchangeWrite(g_realWrite); }
 
 bool FailingWrite::Happened() const { return g_goodWritesLeft < 0; }
 

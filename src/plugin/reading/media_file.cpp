@@ -63,6 +63,7 @@ HRESULT Mp3MediaFile::GetPath(wchar_t* buffer, int32_t capacity) {
 
 HRESULT Mp3MediaFile::Open(uint32_t flags, uint32_t) {
     if (opened_) return S_OK;
+    if (metadata_) metadata_->Clear();
     reader_.Reset();
     // For a file that it has seen before, the host is told exactly what became of it.
     if (probed_) {
@@ -76,6 +77,7 @@ HRESULT Mp3MediaFile::Open(uint32_t flags, uint32_t) {
     if (probed_) RETURN_IF_FAILED(reader->GetFileInfo(path_, &info_));
     reader_ = std::move(reader);
     opened_ = true;
+    if (metadata_) metadata_->SetReader(reader_.Get());
     return stream_ ? BindStream(*stream_) : S_OK;
 }
 
@@ -172,8 +174,10 @@ HRESULT Mp3MediaFile::SetStreamFormat(uint32_t index, uint32_t, uint32_t, const 
 }
 
 HRESULT Mp3MediaFile::GetMetadata(IMediaMetadata** out) {
-    if (out) *out = nullptr;
-    return E_NOTIMPL;
+    if (!metadata_) metadata_.reset(new (std::nothrow) Mp3MetadataReader(*this));
+    if (!metadata_) return E_OUTOFMEMORY;
+    metadata_->SetReader(reader_.Get());
+    return metadata_->QueryInterface(IID_IMediaMetadata, reinterpret_cast<void**>(out));
 }
 
 HRESULT Mp3MediaFile::CheckStreamIndex(uint32_t index) {

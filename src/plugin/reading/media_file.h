@@ -3,6 +3,7 @@
 #pragma once
 
 #include "plugin/reading/audio_stream.h"
+#include "plugin/reading/metadata_reader.h"
 
 #include <memory>
 
@@ -55,4 +56,5 @@ private:
     Mp3FileInfo info_;
     ComPtr<Mp3Reader> reader_;
     std::unique_ptr<Mp3AudioStream> stream_;
+    std::unique_ptr<Mp3MetadataReader> metadata_;
 };

@@ -30,7 +30,8 @@ bool TakeText(IMediaMetadata& metadata, uint32_t id, std::span<char> field) {
 }
 
 // The host's texts take the place of the record's own.
-void CompleteId3Record(Id3TagRecordA& record, IMediaMetadata& metadata) {
+void CompleteId3Record(EncodeJob& job, IMediaMetadata& metadata) {
+    Id3TagRecordA& record = *job.id3;
     TakeText(metadata, FourCC("INAM"), record.title);
     TakeText(metadata, FourCC("IART"), record.artist);
     TakeText(metadata, FourCC("ICOP"), record.copyright);
@@ -42,8 +43,7 @@ void CompleteId3Record(Id3TagRecordA& record, IMediaMetadata& metadata) {
 
     SummaryText text;
     if (ReadSummaryText(metadata, FourCC("IGNR"), text)) GetId3GenreIndex(text, record.genre);
-    if (ReadSummaryText(metadata, FourCC("TRCK"), text))
-        SetCommentTrack(record.comment, static_cast<uint8_t>(ParseUInt(text)));
+    if (ReadSummaryText(metadata, FourCC("TRCK"), text)) job.track = static_cast<uint8_t>(ParseUInt(text));
 }
 
 void AddMetadataToJob(EncodeJob& job, IMediaMetadata& metadata) {
@@ -52,7 +52,7 @@ void AddMetadataToJob(EncodeJob& job, IMediaMetadata& metadata) {
         job.id3 = Id3TagRecordA{.size = job.id3->size, .writeTags = 1};
         if (job.WantsTags()) job.flags |= ENCODE_TAGS;
     }
-    CompleteId3Record(*job.id3, metadata);
+    CompleteId3Record(job, metadata);
 }
 
 // A blob that was converted from the older layout has room for a record even when it never had one.

@@ -15,6 +15,8 @@ struct EncodeJob {
     int32_t quality = 0;
     FrameMarks marks;
     std::optional<Id3TagRecordA> id3;
+    // The host's track number. Inside the record it would cut the comment, which only ID3v1 needs.
+    std::optional<uint8_t> track;
     int32_t vbrQuality = 0;  // 0: a constant bit rate.
     int32_t sampleRate = 0;  // 0: chosen from the source's.
     uint32_t flags = 0;

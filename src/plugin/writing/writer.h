@@ -44,6 +44,11 @@ private:
 
     HRESULT PrepareEncodeJob(EncodeJob& job, IHostProgress* progress);
     HRESULT EncodeToFile(EncodeJob& job);
+    HRESULT RewriteTags();
+
+    bool IsMarkerSidecarEnabled() const;
+    void DeleteSidecars() const;
+    HRESULT SaveSidecar() const;
 
     ComPtr<Mp3WriterPlugin> owner_;  // Outlives the template, which is given back through it.
     UniqueTemplate template_;

@@ -7,6 +7,7 @@
 #include "plugin/writing/vbr_header_slot.h"
 #include "plugin/writing/writer.h"
 #include "tags/id3/id3v1.h"
+#include "tags/metadata/tag_writer.h"
 
 namespace {
 
@@ -68,6 +69,12 @@ HRESULT WriteStream(HANDLE file, const EncodeJob& job, const OpenEncoder& encode
     return header.IsXing() ? S_OK : encoded;
 }
 
+Id3TagRecordA Id3v1RecordOf(const EncodeJob& job) {
+    Id3TagRecordA record = *job.id3;
+    if (job.track) SetCommentTrack(record.comment, *job.track);
+    return record;
+}
+
 }  // namespace
 
 HRESULT Mp3Writer::EncodeToFile(EncodeJob& job) {
@@ -76,9 +83,10 @@ HRESULT Mp3Writer::EncodeToFile(EncodeJob& job) {
     StagedFile file;
     RETURN_IF_FAILED(file.Create(path_));
 
+    if (job.WantsTags()) RETURN_IF_FAILED(WriteId3v2Tag(nullptr, file.Handle(), metadata_.Get(), nullptr, &*job.id3));
     const HRESULT encoded = WriteStream(file.Handle(), job, encoder);
     RETURN_IF_FAILED(encoded);
-    if (job.WantsTags()) RETURN_IF_FAILED(AppendId3v1Tag(file.Close(), *job.id3));
+    if (job.WantsTags()) RETURN_IF_FAILED(AppendId3v1Tag(file.Close(), Id3v1RecordOf(job)));
     RETURN_IF_FAILED(file.Commit());
     return encoded;
 }
@@ -86,7 +94,9 @@ HRESULT Mp3Writer::EncodeToFile(EncodeJob& job) {
 HRESULT Mp3Writer::Write(IHostProgress* progress) {
     EncodeJob job;
     if (FAILED(PrepareEncodeJob(job, progress))) return E_UNEXPECTED;
-    return EncodeToFile(job);
+    const HRESULT encoded = EncodeToFile(job);
+    RETURN_IF_FAILED(encoded);
+    if (IsMarkerSidecarEnabled()) return SaveSidecar();
+    DeleteSidecars();
+    return encoded;
 }
-
-HRESULT Mp3Writer::UpdateTags(uint32_t) { return E_NOTIMPL; }

@@ -31,7 +31,7 @@ public:
     // Makes `image` a whole tag of `size` bytes.
     HRESULT Render(GlobalBlock& image, uint64_t size) const;
     // Each replaces the file's tag or puts one in front. After a failure the file is as it was, as far as
-    // the disk still allows.
+    // the disk still allows; after a success its position is at the tag's end.
     HRESULT WriteToFile(const wchar_t* path) const;
     HRESULT WriteToHandle(HANDLE file) const;
     // Moves every byte of the file `growth` bytes towards its end.

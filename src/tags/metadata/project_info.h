@@ -20,6 +20,8 @@ enum ProjectInfoFlags : uint32_t {
 
 class ProjectInfo {
 public:
+    static constexpr int kPartCount = 9;
+
     uint32_t Flags() const { return flags_; }
     bool Has(ProjectInfoFlags part) const { return flags_ & part; }
     // What the record holds for the part, whether or not its flag is set.
@@ -34,6 +36,7 @@ public:
     void Free();
 
     // Null when absent, and terminated even when the part isn't.
+    const wchar_t* Text(ProjectInfoFlags part) const { return reinterpret_cast<const wchar_t*>(Part(part).data()); }
     const wchar_t* ProjectPath() const { return Text(kProjectPath); }
     const wchar_t* CommandLine() const { return Text(kProjectCommandLine); }
     const wchar_t* TemplateName() const { return Text(kProjectTemplateName); }
@@ -57,10 +60,6 @@ public:
     HRESULT Validate() const;
 
 private:
-    static constexpr int kPartCount = 9;
-
-    const wchar_t* Text(ProjectInfoFlags part) const { return reinterpret_cast<const wchar_t*>(Part(part).data()); }
-
     uint32_t flags_ = 0;
     GUID rendererGuid_ = {};
     GlobalBlock blocks_[kPartCount];  // By the number of the flag's bit.

@@ -1,0 +1,97 @@
+#include "tags/metadata/tag_writer.h"
+
+#include "foundation/strings.h"
+#include "tags/id3/genres.h"
+#include "tags/metadata/tag_chunk_export.h"
+#include "tags/metadata/tag_summary.h"
+
+namespace {
+
+class TagBuilder {
+public:
+    TagBuilder(IMediaMetadata& host, Id3v1Fields* fields) : host_(host), fields_(fields) {}
+
+    HRESULT Rewrite(HANDLE file, const Id3TagRecordA* record) {
+        const HRESULT read = tag_.ReadFromHandle(file);
+        if (FAILED(read) && read != E_ITEM_NOT_FOUND) return read;
+        RETURN_IF_FAILED(ImportSummary());
+        if (record) RETURN_IF_FAILED(ApplyRecord(*record));
+        ExportChunks();
+        return tag_.WriteToHandle(file);
+    }
+
+    bool HasWholeSummary() const { return hasWholeSummary_; }
+
+private:
+    HRESULT ImportSummary() {
+        const ComPtr<IStream> summary = GetHostListStream(&host_, kKindSummary);
+        if (!summary) return S_OK;
+        const HRESULT read = ReadSummaryTexts(summary.Get(), texts_);
+        if (read == E_OUTOFMEMORY) return read;
+        // That a text is missing from a broken stream doesn't mean that the user removed it.
+        hasWholeSummary_ = SUCCEEDED(read);
+        if (hasWholeSummary_) RETURN_IF_FAILED(RemoveManagedId3Frames(&tag_, texts_));
+        for (const auto& [id, text] : texts_) RETURN_IF_FAILED(Store(id, text.c_str()));
+        return S_OK;
+    }
+
+    HRESULT ApplyRecord(const Id3TagRecordA& record) {
+        const std::unique_ptr<Id3TagRecordW> wide = Id3RecordToWide(record);
+        if (!wide) return E_OUTOFMEMORY;
+        RETURN_IF_FAILED(Override(FourCC("INAM"), record.title, wide->title));
+        RETURN_IF_FAILED(Override(FourCC("IART"), record.artist, wide->artist));
+        RETURN_IF_FAILED(Override(FourCC("ICOP"), record.copyright, wide->copyright));
+        RETURN_IF_FAILED(Override(FourCC("ISRC"), record.album, wide->album));
+        // The year's frame has room for no more than the record's four digits.
+        if (wide->year[0] != L'\0') RETURN_IF_FAILED(Store(FourCC("ICRD"), wide->year));
+        RETURN_IF_FAILED(Override(FourCC("ICMT"), record.comment, wide->comment));
+        return OverrideGenre(record.genre);
+    }
+
+    // A field that was filled from the host's text, and holds only its beginning, doesn't replace it.
+    template <size_t N>
+    HRESULT Override(MetadataItemId id, const char (&field)[N], const wchar_t* text) {
+        char hostsCut[N] = {};
+        if (const auto given = texts_.find(id); given != texts_.end()) WideToAnsi(hostsCut, given->second.c_str());
+        return field[0] == '\0' || std::strncmp(field, hostsCut, N) == 0 ? S_OK : Store(id, text);
+    }
+
+    // Nor does "Other" replace the host's name for a genre outside the ID3v1 list.
+    HRESULT OverrideGenre(uint8_t genre) {
+        const auto given = texts_.find(FourCC("IGNR"));
+        if (genre == kId3GenreOther && given != texts_.end() && !given->second.empty() &&
+            Id3GenreByte(given->second.c_str()) == kId3GenreOther)
+            return S_OK;
+        Id3v1Fields::Text name;
+        if (genre == 0 || FAILED(GetId3GenreName(genre, name, std::size(name)))) return S_OK;
+        return Store(FourCC("IGNR"), name);
+    }
+
+    // A host that fails only has that chunk left out.
+    void ExportChunks() {
+        ExportMarkerChunk(&host_, tag_);
+        ExportLoopChunks(tag_, &host_);
+        ExportMediaLibraryChunks(&host_, tag_);
+        ExportProjectInfoChunks(&host_, tag_);
+    }
+
+    HRESULT Store(MetadataItemId id, const wchar_t* text) { return StoreSummaryText(tag_, fields_, id, text); }
+
+    IMediaMetadata& host_;
+    Id3v1Fields* fields_;
+    Id3Tag tag_;
+    SummaryTexts texts_;
+    bool hasWholeSummary_ = false;
+};
+
+}  // namespace
+
+HRESULT WriteId3v2Tag(Id3v1Fields* fields, HANDLE file, IMediaMetadata* host, bool* gaveSummary,
+                      const Id3TagRecordA* record) {
+    if (gaveSummary) *gaveSummary = false;
+    if (!host) return S_OK;
+    TagBuilder builder(*host, fields);
+    const HRESULT result = CatchOutOfMemory([&] { return builder.Rewrite(file, record); });
+    if (gaveSummary) *gaveSummary = builder.HasWholeSummary();
+    return result;
+}

@@ -1,0 +1,12 @@
+// Builds a file's ID3v2 tag from a host's metadata and a template's texts, and keeps the rest of the
+// tag that the file has.
+#pragma once
+
+#include "sdk/metadata.h"
+#include "tags/id3/id3v1.h"
+
+// Does nothing without `host`, and leaves a file whose tag can't be read untouched. The record's texts
+// override the host's. `fields` receives what an ID3v1 tag should say, and `gaveSummary` whether the
+// host delivered all of its texts. Each of these three may be null.
+HRESULT WriteId3v2Tag(Id3v1Fields* fields, HANDLE file, IMediaMetadata* host, bool* gaveSummary,
+                      const Id3TagRecordA* record);

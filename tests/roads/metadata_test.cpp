@@ -1,0 +1,414 @@
+// Metadata on its way into a file and back, through the DLL.
+#include "host/document_metadata.h"
+#include "host/opened_file.h"
+#include "tests/support/failing_write.h"
+#include "tests/support/id3_bytes.h"
+#include "tests/support/saving.h"
+#include "tests/support/tools.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace std::literals;
+using namespace test;
+using host::Blob;
+using host::DocumentMetadata;
+using host::Metadata;
+
+constexpr int64_t kSecond = 10'000'000;
+constexpr uint32_t kTitleId = FourCC("INAM");
+constexpr uint32_t kArtistId = FourCC("IART");
+constexpr uint32_t kGenreId = FourCC("IGNR");
+constexpr uint32_t kCommentId = FourCC("ICMT");
+const std::vector<host::Marker> kMarkers = {{kSecond / 2, L"Intro"}, {kSecond, L"Verse", true, 2 * kSecond}};
+
+template <class Record>
+Blob BlobOf(const Record& record) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+    return {bytes, bytes + sizeof record};
+}
+
+Blob TextBlob(const std::wstring& text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.c_str());
+    return {bytes, bytes + (text.size() + 1) * sizeof(wchar_t)};
+}
+
+Blob Counting(size_t size, uint8_t first) {
+    Blob blob(size);
+    for (uint8_t& byte : blob) byte = first++;
+    return blob;
+}
+
+Bytes ObjectFrame(std::string_view name, const Bytes& data) {
+    return Id3FrameBytes("GEOB", Bytes(3) + ToBytes(name) + Bytes(1) + data);
+}
+
+Metadata EveryKind() {
+    Metadata all = {
+        .texts = {{kTitleId, L"Caf\u00E9 " + std::wstring(300, L't')},
+                  {kArtistId, L"Artist"},
+                  {FourCC("ISRC"), L"Album"},
+                  {FourCC("ICRD"), L"1999"},
+                  {kGenreId, L"Rock"},
+                  {kCommentId, L"Comment"},
+                  {FourCC("TRCK"), L"7/12"},
+                  {FourCC("ICOP"), L"Ours"},
+                  {FourCC("TCOM"), L"Composer"},
+                  {FourCC("TLEN"), L"100"},
+                  {FourCC("TPOS"), L"1/2"},
+                  {FourCC("IENG"), L"Ann"},
+                  {FourCC("MRAT"), L"5"},
+                  {FourCC("TBPM"), L"120"}},
+        .markers = {{1, L""}, {kSecond << 20, L"\u4E00", true, 3}},
+        .loopInfo = Counting(24, 1),
+        .stretchInfo = Counting(28, 2),
+        .stretchList = {Counting(32, 3), Counting(32, 4)},
+        .records = {{kKindStretchInfo2, {Counting(20, 5)}},
+                    {kKindBeatMarkers, {Counting(52, 6), Counting(52, 7)}},
+                    {kKindDetectedBeats, {Counting(12, 250), Counting(12, 9)}}},
+        .libraryInfo = BlobOf(MediaLibraryInfo{100, 77, 2}),
+        .libraryItems = {BlobOf(MediaLibraryItem{.hostWords = {9}, .firstBytes = 3, .secondBytes = 4}) + Counting(7, 1),
+                         BlobOf(MediaLibraryItem{.hostWord = 8})},
+    };
+    all.project[host::kProjectPath] = TextBlob(std::wstring(40'000, L'p'));
+    all.project[host::kCommandLine] = TextBlob(L"render \u4E00");
+    all.project[host::kRendererGuid] = Counting(16, 0);
+    all.project[host::kTemplateName] = TextBlob(L"Template");
+    all.project[host::kCreatorAppInfo] = TextBlob(L"Editor 1.0");
+    all.project[host::kAppWindowClassName] = TextBlob(L"EditorFrame");
+    return all;
+}
+
+class MetadataRoad : public SaveTest {
+protected:
+    static ComPtr<DocumentMetadata> Document(const Metadata& metadata) {
+        return MakeComObject<DocumentMetadata>(metadata);
+    }
+
+    void Save(const Metadata& metadata) {
+        saver.Save(path, ToneSource(44100, 2, 4000).Get(), Document(metadata).Get());
+    }
+    HRESULT Update(IMediaMetadata* metadata) { return saver.CreateWriter(path, nullptr, metadata)->UpdateTags(0); }
+    HRESULT Update(const Metadata& metadata) { return Update(Document(metadata).Get()); }
+    Metadata Load() { return host::OpenedFile(library, path).ReadMetadata(); }
+    void UseSidecar(bool use) { saver.GetSite().SetOption(HOST_OPTION_MARKER_SIDECAR, use); }
+
+    // Makes the file plain audio behind `tag`, and returns the audio.
+    Bytes MakeFile(const Bytes& tag = {}) {
+        saver.Save(path, ToneSource(44100, 2, 4000).Get());
+        const Bytes audio = BytesBetweenTags(ReadBytes(path));
+        WriteBytes(path, tag + audio);
+        return audio;
+    }
+    void StripTags() { WriteBytes(path, BytesBetweenTags(ReadBytes(path))); }
+
+    const Path sidecar = folder / "saved.mp3.mwl";
+    const Path shortSidecar = folder / "saved.mwl";
+};
+
+TEST_F(MetadataRoad, EveryKindComesBackAfterASaveAndAfterAnUpdate) {
+    Metadata given = EveryKind();
+    given.texts[FourCC("ZZZZ")] = L"No frame takes this";
+    given.project[host::kAuxData1] = {1};
+    Save(given);
+    EXPECT_TRUE(Load() == EveryKind());
+    EXPECT_GE(Listen(path).Frames(), 4000);
+
+    const Bytes audio = MakeFile();
+    ASSERT_EQ(Update(given), S_OK);
+    EXPECT_TRUE(Load() == EveryKind());
+    EXPECT_EQ(BytesBetweenTags(ReadBytes(path)), audio);
+}
+
+TEST_F(MetadataRoad, MutagenReadsOurTextsWholeAndOurChunks) {
+    const std::string comment(1500, 'c');
+    Configure(9);
+    Save({.texts = {{kTitleId, L"Title"},
+                    {kGenreId, L"Sea Shanty"},
+                    {FourCC("TRCK"), L"7/12"},
+                    {FourCC("IENG"), L"Ann"},
+                    {FourCC("ICRD"), L"1999-05"},
+                    {kCommentId, std::wstring(comment.size(), L'c')}},
+          .markers = {{0x102, L"A", true, 3}},
+          .records = {{kKindDetectedBeats, {Counting(12, 1)}}}});
+
+    EXPECT_EQ(ListId3v2Frames(path), "COMM=" + comment +
+                                         "\n"
+                                         "GEOB:MwMarkers=0c0000006400000001000000"
+                                         "1c00000002010000000000000300000000000000010000000400000041000000\n"
+                                         "GEOB:MwZoltDetectedBeatList=0102030405060708090a0b0c\n"
+                                         "TCON=Sea Shanty\nTIT2=Title\nTRCK=7/12\nTXXX:Engineer=Ann\nTYER=1999\n");
+    EXPECT_EQ(ListId3v1Frames(path),
+              "COMM:ID3v1 Comment=" + comment.substr(0, 28) + "\nTCON=12\nTIT2=Title\nTRCK=7\nTYER=1999\n");
+    // The VBR header frame is rewritten in its place behind the tag.
+    const Bytes file = ReadBytes(path);
+    EXPECT_EQ(BigEndianAt(file, WalkFrames(file)[0].offset + 36, 4), 0x56425249u);
+}
+
+TEST_F(MetadataRoad, TheTemplateGivesTheTextsThatTheHostLacks) {
+    const Template own = CurrentTemplate();
+    char* record = reinterpret_cast<char*>(&Field(*own, kId3Record));
+    const std::string comment(40, 'c');
+    std::strcpy(record + 8, "Template title");
+    std::strcpy(record + 263, "Template artist");
+    std::strcpy(record + 1033, comment.c_str());
+    record[2057] = 17;
+    ASSERT_EQ(plugin.SetTemplate(own.get()), S_OK);
+
+    Save({.texts = {{kTitleId, L"Host title"}, {FourCC("TRCK"), L"3"}}});
+    EXPECT_EQ(ListId3v2Frames(path), "COMM=" + comment +
+                                         "\nGEOB:MwMarkers=0c0000006400000000000000\nTCON=Rock\n"
+                                         "TIT2=Host title\nTPE1=Template artist\nTRCK=3\n");
+
+    Configure(0, {{kWriteTags, 0}});
+    Save(EveryKind());
+    EXPECT_EQ(BytesBetweenTags(ReadBytes(path)), ReadBytes(path));
+}
+
+TEST_F(MetadataRoad, AnUpdateReplacesOurTextsAndKeepsForeignFramesAndTheAudio) {
+    const Bytes audio = MakeFile();
+    SaveWithMutagen(path,
+                    "[TIT2(0, 'Old'), TALB(0, 'Gone'), TXXX(0, 'Engineer', 'Gone'), COMM(0, 'eng', 'x', 'Gone'),"
+                    "APIC(0, 'image/png', 3, '', b'\\xff\\0\\xfb'), TENC(1, '\\u4e00'), TXXX(0, 'Mood', 'Calm'),"
+                    "GEOB(0, '', '', 'MwZoltChunk', bytes(24)), GEOB(0, '', '', 'MwMarkers', b'\\1')]");
+    const auto document = Document({.texts = {{kTitleId, L"New"}}});
+    document->markerStream.clear();
+    ASSERT_EQ(Update(document.Get()), S_OK);
+
+    EXPECT_EQ(ListId3v2Frames(path), "APIC=ff00fb\nGEOB:MwMarkers=01\nTENC=\u4E00\nTIT2=New\nTXXX:Mood=Calm\n");
+    EXPECT_EQ(ListId3v1Frames(path), "TCON=12\nTIT2=New\n");
+    EXPECT_EQ(BytesBetweenTags(ReadBytes(path)), audio);
+}
+
+TEST_F(MetadataRoad, TextsThatTheUserDidNotEditSurviveTheirTripThroughTheHost) {
+    MakeFile();
+    SaveWithMutagen(path,
+                    "[TIT2(1, '\\u4e00'), TIT3(1, '\\u4e01'), TXXX(1, 'Engineer', '\\u4e02'), TXXX(0, 'RATING', '4'),"
+                    "COMM(1, 'eng', '', '\\u4e03' * 2000), COMM(0, 'eng', 'More', 'x' * 5000), TPE1(0, 'Old')]");
+    std::string expected = ListId3v2Frames(path);
+    expected.replace(expected.find("TPE1=Old"), 8, "TPE1=New");
+
+    Metadata edited = Load();
+    edited.texts[kArtistId] = L"New";
+    const auto document = Document(edited);
+    document->markerStream.clear();
+    ASSERT_EQ(Update(document.Get()), S_OK);
+    EXPECT_TRUE(ListId3v2Frames(path) == expected);
+}
+
+TEST_F(MetadataRoad, AnUpdateThatCannotBeDoneChangesNothing) {
+    EXPECT_TRUE(FAILED(Update(EveryKind())));
+    EXPECT_TRUE(folder.Names().empty());
+
+    UseSidecar(true);
+    Save({.markers = kMarkers});
+    UseSidecar(false);
+    const Bytes saved = ReadBytes(path);
+    EXPECT_EQ(Update(nullptr), S_OK);
+    for (int goodWrites = 0; goodWrites < 3; ++goodWrites) {
+        const FailingWrite failure(goodWrites, library.Module());
+        EXPECT_EQ(Update(EveryKind()), E_DISK_FULL);
+    }
+    EXPECT_EQ(ReadBytes(path), saved);
+
+    SaveWithMutagen(path, "[TIT2(3, 'Version 2.4')]", 4);
+    const Bytes unreadable = ReadBytes(path);
+    EXPECT_EQ(Update(EveryKind()), E_UNSUPPORTED_VERSION);
+    EXPECT_EQ(ReadBytes(path), unreadable);
+    EXPECT_TRUE(exists(sidecar));
+}
+
+TEST_F(MetadataRoad, AHostsBrokenStreamsCostTheFileNothing) {
+    Save(EveryKind());
+    const auto document = Document(EveryKind());
+    std::vector<Blob*> streams = {&document->summaryStream, &document->markerStream, &document->stretchListStream,
+                                  &document->libraryListStream};
+    for (Blob& stream : document->recordStreams) streams.push_back(&stream);
+    for (Blob* stream : streams) {
+        std::fill_n(stream->begin() + offsetof(ListStreamHeader, count), 4, 0xFF);
+        stream->resize(42);
+    }
+    const Bytes saved = ReadBytes(path);
+    EXPECT_EQ(Update(document.Get()), S_OK);
+    EXPECT_TRUE(ReadBytes(path) == saved);
+}
+
+TEST_F(MetadataRoad, DamagedChunksGiveWhatIsWhole) {
+    const Blob marker = BlobOf(MarkerItem{.size = 30, .position = 5, .nameBytes = 5000}) + Blob(2) + Blob(5000, 'x');
+    const Blob libraryItem = BlobOf(MediaLibraryItem{.size = 0x7FFFFFFF});
+    MakeFile(Id3TagBytes(
+        ObjectFrame("mwmarkers", BlobOf(ListStreamHeader{.count = UINT32_MAX}) + marker + marker +
+                                     BlobOf(MarkerItem{.nameBytes = UINT32_MAX})) +
+        ObjectFrame("MwZoltChunk", Counting(20, 0)) + ObjectFrame("MwZoltStretchChunk", Counting(30, 0)) +
+        ObjectFrame("MwZoltStretchList", Counting(40, 0)) + ObjectFrame("MwZoltStretchInfo2Chunk", Counting(19, 0)) +
+        ObjectFrame("MwZoltBeatMarkerList", Counting(53, 0)) +
+        ObjectFrame("MwKorvanChunk", BlobOf(MediaLibraryInfo{100, 0, UINT32_MAX})) +
+        ObjectFrame("MwKorvanList",
+                    libraryItem + BlobOf(MediaLibraryItem{.firstBytes = 0x80000000, .secondBytes = 0x80000000})) +
+        ObjectFrame("MwProjectPath", TextBlob(L"Without a command line"))));
+
+    const Metadata expected = {.markers = {{5, std::wstring(1023, 0x7878)}},
+                               .stretchInfo = Counting(28, 0),
+                               .stretchList = {Counting(32, 0)},
+                               .libraryInfo = BlobOf(MediaLibraryInfo{100, 0, UINT32_MAX}),
+                               .libraryItems = {BlobOf(MediaLibraryItem{})}};
+    EXPECT_TRUE(Load() == expected);
+}
+
+TEST_F(MetadataRoad, TheSidecarIsWrittenReadUpdatedAndRemovedAsTheOptionSays) {
+    UseSidecar(true);
+    Configure(1);
+    Save({.markers = kMarkers});
+    StripTags();
+    EXPECT_EQ(Load().markers, kMarkers);
+    // Positions are in samples of the saved file, whose rate is half of the source's.
+    EXPECT_TRUE(Contains(ReadBytes(sidecar), BlobOf(uint32_t{11025})));
+
+    rename(sidecar, shortSidecar);
+    const std::vector<host::Marker> moved = {{3 * kSecond, L"Moved"}};
+    ASSERT_EQ(Update(Metadata{.markers = moved}), S_OK);
+    const Bytes withMovedMarker = ReadBytes(path);
+    StripTags();
+    EXPECT_EQ(Load().markers, moved);
+    EXPECT_FALSE(exists(sidecar));
+
+    ASSERT_EQ(Update(Metadata{.markers = kMarkers}), S_OK);
+    WriteBytes(path, withMovedMarker);
+    EXPECT_EQ(Load().markers, moved) << "The tag's markers take the place of the sidecar's";
+
+    ASSERT_EQ(Update(Metadata{}), S_OK);
+    StripTags();
+    EXPECT_TRUE(Load().markers.empty());
+
+    UseSidecar(false);
+    ASSERT_EQ(Update(Metadata{.markers = kMarkers}), S_OK);
+    EXPECT_EQ(folder.Names(), std::vector{L"saved.mp3"s});
+    UseSidecar(true);
+    Save({.markers = kMarkers});
+    UseSidecar(false);
+    Save({.markers = kMarkers});
+    EXPECT_EQ(folder.Names(), std::vector{L"saved.mp3"s});
+}
+
+TEST_F(MetadataRoad, AnotherFilesSidecarIsNeitherReadNorTouched) {
+    UseSidecar(true);
+    saver.Save(folder / "saved.wav", ToneSource(44100, 2, 4000).Get(), Document({.markers = kMarkers}).Get());
+    rename(folder / "saved.wav.mwl", shortSidecar);
+    const Bytes theirs = ReadBytes(shortSidecar);
+
+    MakeFile();
+    EXPECT_TRUE(Load().markers.empty());
+    for (const bool use : {true, false}) {
+        UseSidecar(use);
+        Save({.markers = {{1, L"Ours"}}});
+        ASSERT_EQ(Update(Metadata{.markers = {{2, L"Ours"}}}), S_OK);
+        EXPECT_EQ(ReadBytes(shortSidecar), theirs);
+    }
+}
+
+TEST_F(MetadataRoad, APathWithNoRoomForASidecarsNameStillHasItsMarkers) {
+    Save({.markers = kMarkers});
+    const Path longPath = folder / std::wstring(256 - folder.Get().native().size(), L'x');
+    rename(std::exchange(path, longPath), longPath);
+    EXPECT_EQ(Load().markers, kMarkers);
+}
+
+TEST_F(MetadataRoad, AReopenedFileServesTheNewTagsAndOldStreamsStayReadable) {
+    Save(EveryKind());
+    std::optional<host::OpenedFile> file(std::in_place, library, path);
+    ComPtr<IMediaMetadata> metadata = file->MetadataObject();
+    ComPtr<IStream> oldStream;
+    ASSERT_EQ(metadata->GetSummaryStream(oldStream.GetAddressOf()), S_OK);
+    const Blob oldBytes = host::ReadWholeStream(*oldStream.Get());
+
+    Metadata edited = EveryKind();
+    edited.texts[kTitleId] = L"New";
+    edited.markers = kMarkers;
+    edited.loopInfo.clear();
+    edited.project[host::kProjectPath] = TextBlob(L"New");
+    ASSERT_EQ(file->File().Close(), S_OK);
+    ASSERT_EQ(Update(edited), S_OK);
+    ASSERT_EQ(file->File().Open(0, 0), S_OK);
+    file.reset();
+
+    EXPECT_TRUE(host::ReadMetadata(*metadata.Get(), path) == edited);
+    metadata.Reset();
+    EXPECT_EQ(host::ReadWholeStream(*oldStream.Get()), oldBytes);
+}
+
+TEST_F(MetadataRoad, AFileCanBeUpdatedFromItsOwnMetadataObject) {
+    Save(EveryKind());
+    const host::OpenedFile file(library, path);
+    const ComPtr<IMediaMetadata> own = file.MetadataObject();
+    file.File().Close();
+    ASSERT_EQ(Update(own.Get()), S_OK);
+    EXPECT_TRUE(Load() == EveryKind());
+}
+
+TEST_F(MetadataRoad, TheObjectAnswersSingleQuestions) {
+    Metadata given = {.texts = {{kTitleId, L"Title"}}, .markers = kMarkers};
+    given.project[host::kProjectPath] = given.project[host::kCommandLine] = TextBlob(L"Path");
+    Save(given);
+    const ComPtr<IMediaMetadata> metadata = host::OpenedFile(library, path).MetadataObject();
+
+    ComPtr<IStream> stream;
+    const auto project = QueryFor<IProjectInfo>(metadata.Get());
+    for (int round = 0; round < 2; ++round) {
+        ULARGE_INTEGER position = {};
+        ASSERT_EQ(project->GetProjectPath(stream.ReleaseAndGetAddressOf()), S_OK);
+        stream->Seek({}, STREAM_SEEK_CUR, &position);
+        EXPECT_EQ(position.QuadPart, 10u);
+        stream->Seek({}, STREAM_SEEK_SET, nullptr);
+    }
+    EXPECT_EQ(project->GetRendererGuid(stream.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_FALSE(stream);
+
+    wchar_t text[4];
+    EXPECT_EQ(metadata->GetSummaryText(kTitleId, text, std::size(text)), S_OK);
+    EXPECT_STREQ(text, L"Tit");
+    EXPECT_EQ(metadata->GetSummaryText(kArtistId, text, std::size(text)), E_ITEM_NOT_FOUND);
+    EXPECT_STREQ(text, L"");
+    EXPECT_EQ(metadata->GetMarkerStream(nullptr), E_INVALIDARG);
+    ASSERT_EQ(metadata->GetTextPairStream(stream.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(host::ReadWholeStream(*stream.Get()), BlobOf(ListStreamHeader{}));
+
+    const auto streams = QueryFor<IMetadataStreamEnum>(metadata.Get());
+    std::vector<Blob> all;
+    while (streams->Next(stream.ReleaseAndGetAddressOf()) == S_OK) all.push_back(host::ReadWholeStream(*stream.Get()));
+    ASSERT_EQ(all.size(), 5u);
+    const Blob recordHeader = BlobOf(MetadataRecordHeader{.kind = GuidOfKind(kKindMarkers), .bodySize = 40});
+    EXPECT_EQ(all[0], BlobOf(MetadataStreamHeader{.count = 2, .kind = GuidOfKind(kKindMarkers)}) + recordHeader +
+                          BlobOf(MarkerRecord{28, 1, 22050, -1, 12}) + TextBlob(L"Intro") + recordHeader +
+                          BlobOf(MarkerRecord{28, 2, 44100, 88200, 12}) + TextBlob(L"Verse"));
+    EXPECT_EQ(all[1], BlobOf(MetadataStreamHeader{.kind = GuidOfKind(kKindSummary)}));
+}
+
+TEST_F(MetadataRoad, TheCommandLineSetsKeepsAndShowsTextsAndMarkers) {
+    const Path wav = folder / "tone.wav";
+    RunFfmpeg({"-f", "lavfi", "-i", "sine=d=0.1", wav});
+    const auto tagsShown = [&] {
+        const ToolResult info = RunHost({"info", path});
+        EXPECT_EQ(info.exitCode, 0) << info.errors;
+        return info.output.substr(info.output.find('\n', info.output.find("Bit rate")) + 1);
+    };
+    ASSERT_EQ(RunHost({"encode", wav, path, "--title", "Old", "--artist", "Caf\u00E9", "--album", "Gone", "--year",
+                       "1999", "--genre", "Jazz", "--track", "3", "--marker", "2:Late: loud", "--sidecar"})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(exists(sidecar));
+    ASSERT_EQ(
+        RunHost({"tag", path, "--title", "New", "--album", "", "--comment", "Two\nlines", "--marker", "0.5:Early"})
+            .exitCode,
+        0);
+    EXPECT_EQ(tagsShown(),
+              "Title:    New\nArtist:   Caf\u00E9\nYear:     1999\nGenre:    Jazz\nTrack:    3\nComment:  Two lines\n"
+              "Marker:   0.500 s Early\nMarker:   2.000 s Late: loud\n");
+    EXPECT_EQ(RunHost({"tag", path, "--marker", "soon"}).exitCode, 2);
+
+    SaveWithMutagen(path, "[TIT2(3, 'Version 2.4')]", 4);
+    EXPECT_EQ(RunHost({"tag", path, "--title", "New"}).exitCode, 1);
+    EXPECT_TRUE(tagsShown().starts_with("Tags:     not shown"));
+}
+
+}  // namespace
