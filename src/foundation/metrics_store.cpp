@@ -120,6 +120,7 @@ HRESULT MetricsStore::OpenSubStore(MetricsStore** out, const MetricsStore* store
 }
 
 HRESULT MetricsStore::Close(MetricsStore* store) {
+    if (store == g_defaultMetricsStore) g_defaultMetricsStore = nullptr;
     if (store != kDefaultMetricsStore) delete store;
     return S_OK;
 }
