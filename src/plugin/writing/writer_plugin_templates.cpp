@@ -20,7 +20,7 @@ constexpr int32_t kStartingBitratePerChannel = 128000;
 constexpr uint8_t LayoutOf(uint32_t formatCode) { return static_cast<uint8_t>(formatCode >> 16); }
 
 void FormatPresetText(UINT id, wchar_t* buffer, int capacity) {
-    FormatText(buffer, capacity, g_resourceStrings->GetString(id));
+    ExpandText(TextRoom(buffer, capacity), g_resourceStrings->GetString(id));
 }
 
 void NameAfterPreset(EncodeTemplate& encodeTemplate, const Mp3Preset& preset) {
