@@ -1,6 +1,7 @@
 // However a save fails, the file that stood at its path is as it was and nothing is left beside it.
 #include "host/progress.h"
 #include "sdk/handles.h"
+#include "tests/support/failing_write.h"
 #include "tests/support/import_hook.h"
 #include "tests/support/saving.h"
 
@@ -89,24 +90,16 @@ TEST_F(SavingFailures, AFaultInsideTheEncoder) {
     EXPECT_EQ(Write(tone.Get()), S_FALSE);
 }
 
-int g_writesBeforeShortOne = 0;
-
-BOOL WINAPI ShortWrite(HANDLE file, const void* bytes, DWORD size, DWORD* written, OVERLAPPED* overlapped) {
-    return WriteFile(file, bytes, g_writesBeforeShortOne-- == 0 ? size / 2 : size, written, overlapped);
-}
-
 TEST_F(SavingFailures, AnyOneShortWrite) {
-    const ImportHook hook(library.Module(), "WriteFile", ShortWrite);
     for (const int flags : {0x0, 0x10}) {
         Configure(9, {{kFlags, flags}});
         WriteBytes(path, old);
         for (int write = 0;; ++write) {
             SCOPED_TRACE(testing::Message() << "flags " << flags << ", write " << write);
-            g_writesBeforeShortOne = write;
+            const FailingWrite failure(write, library.Module());
             const HRESULT status = Write(tone.Get());
-            const bool cameShort = g_writesBeforeShortOne < 0;
-            ASSERT_EQ(FAILED(status), cameShort);
-            if (!cameShort) break;
+            ASSERT_EQ(FAILED(status), failure.Happened());
+            if (!failure.Happened()) break;
             ExpectUntouched();
         }
         ExpectAlone();
