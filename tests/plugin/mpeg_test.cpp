@@ -88,12 +88,12 @@ TEST_F(FileScan, FindsBothTags) {
 
 TEST_F(FileScan, CountsFramesOrExtrapolatesWhileTheBitRateHoldsStill) {
     const Bytes slow = EmptyFrame(48000, 9), fast = EmptyFrame(48000, 13);
-    const Bytes lateChange = Repeat(slow, 200) + Bytes(1024) + Repeat(fast, 50);
+    const Bytes lateChange = Repeat(slow, 200) + Bytes(3000) + Repeat(fast, 50);
     bool changed = false;
     EXPECT_EQ(CountSamplesExact(FileOf(lateChange), 0, SCAN_RESYNC, &changed), 250 * 1152);
     EXPECT_TRUE(changed);
     EXPECT_EQ(CountSamplesExact(file.Get(), 0, 0, &changed), 200 * 1152);
-    EXPECT_EQ(EstimateSampleCount(file.Get(), 0, lateChange.size(), SCAN_RESYNC, &changed), 300 * 1152 + 3 * 1024);
+    EXPECT_EQ(EstimateSampleCount(file.Get(), 0, lateChange.size(), SCAN_RESYNC, &changed), 300 * 1152 + 3 * 3000);
     EXPECT_FALSE(changed);
 
     const Bytes earlyChange = slow + Repeat(fast, 200) + Bytes(10);

@@ -102,7 +102,8 @@ const Variant kVariants[] = {
     {"Mpeg2LowestMono", {22050, 1, 8, 3}},
     {"Mpeg2Highest", {16000, 2, 160}},
     {"Mpeg2XingMonoLargeTag", {22050, 1, 0, 3, true}, false, kLargeTag},
-    {"Mpeg2Vbri", {24000, 2, 0, 3}, true},
+    // Not at 24000 Hz, where ffmpeg puts one band edge two lines lower than LAME and mpg123 do.
+    {"Mpeg2Vbri", {22050, 2, 0, 3}, true},
     {"Mpeg25Lowest", {12000, 2, 8, 4}},
     {"Mpeg25HighestMonoLargeTag", {8000, 1, 64, 4}, false, kLargeTag},
     {"Mpeg25Xing", {11025, 2, 0, 4, true}},

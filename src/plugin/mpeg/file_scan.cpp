@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int kWalkRetries = 1024;
 constexpr int kId3v1Bytes = 128;
 constexpr size_t kId3v2HeaderBytes = 10;
 constexpr uint8_t kId3v24FooterFlag = 0x10;
@@ -23,21 +22,19 @@ struct WalkTotals {
     bool bitrateChanged = false;
 };
 
-// Goes past `sampleLimit` only once the bit rate has changed.
-WalkTotals WalkFrames(HANDLE file, int64_t offset, int64_t end, uint32_t flags, int64_t sampleLimit) {
-    FileWindow window(file, end);
+// Goes past `sampleLimit` only once the bit rate has changed. It counts the frames that the decoder will
+// find, since samples beyond a file's length are out of a host's reach.
+WalkTotals WalkFrames(HANDLE file, int64_t start, int64_t end, uint32_t flags, int64_t sampleLimit) {
     WalkTotals totals;
-    while (totals.samples < sampleLimit || totals.bitrateChanged) {
-        const bool isFirst = totals.samples == 0;
-        const size_t positions = (isFirst ? kResyncPositions : 1) + (flags & SCAN_RESYNC ? kWalkRetries : 0);
-        MpegFrameHeader header;
-        size_t skipped = 0;
-        if (!FindHeader(window.At(offset, positions + kFrameHeaderBytes), positions, header, skipped)) break;
-        if (isFirst) totals.first = header;
-        totals.bitrateChanged |= FrameBitrate(header) != FrameBitrate(totals.first);
-        totals.samples += header.samples;
-        totals.bytes += header.length;
-        offset += skipped + header.length;
+    if (FAILED(ReadNextFrameHeader(file, totals.first, true, start))) return totals;
+    FileWindow window(file, end);
+    FrameWalker walker(window, start, FrameSync(totals.first));
+    FileFrame frame;
+    while ((totals.samples < sampleLimit || totals.bitrateChanged) &&
+           walker.Next(frame, flags & SCAN_RESYNC ? kAnyJunk : 0)) {
+        totals.bitrateChanged |= FrameBitrate(frame.header) != FrameBitrate(totals.first);
+        totals.samples += frame.header.samples;
+        totals.bytes += frame.header.length;
     }
     return totals;
 }

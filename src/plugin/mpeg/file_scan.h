@@ -27,7 +27,7 @@ uint32_t Id3v2TagLength(ByteSpan bytes);
 // Moves `audioEnd` before an ID3v1 tag and `audioStart` past an ID3v2 tag, and rewinds the file.
 bool DetectTags(HANDLE file, int64_t& audioEnd, int64_t* audioStart, uint32_t* tagFlags);
 
-// The walks never fail: they stop at the first header that can't be found.
+// The walks never fail: they stop where the frames do.
 int64_t CountSamplesExact(HANDLE file, int64_t start, uint32_t flags, bool* bitrateChanged);
 // These count when the bit rate varies early on, and otherwise go by the first frame's bit rate.
 int64_t EstimateSampleCountWithBytes(HANDLE file, int64_t start, int64_t end, uint32_t flags, bool* bitrateChanged,

@@ -112,6 +112,11 @@ int FrameChannelCount(const MpegFrameHeader& header) { return header.mode == MPE
 
 int FramePaddingSize(const MpegFrameHeader& header) { return header.padding * (header.layer == MPEG_LAYER_1 ? 4 : 1); }
 
+bool HaveSameFormat(const MpegFrameHeader& a, const MpegFrameHeader& b) {
+    return a.sync == b.sync && a.version == b.version && a.layer == b.layer && a.rateIndex == b.rateIndex &&
+           FrameChannelCount(a) == FrameChannelCount(b);
+}
+
 int Layer3SideInfoSize(const MpegFrameHeader& header) {
     const bool mono = header.mode == MPEG_MODE_MONO;
     if (header.version == MPEG_VERSION_1) return mono ? 17 : 32;

@@ -51,6 +51,8 @@ int FrameBitrate(const MpegFrameHeader& header);
 int FrameSampleRate(const MpegFrameHeader& header);
 int FrameChannelCount(const MpegFrameHeader& header);
 int FramePaddingSize(const MpegFrameHeader& header);
+// The same layer, rate and number of channels.
+bool HaveSameFormat(const MpegFrameHeader& a, const MpegFrameHeader& b);
 
 constexpr int Layer3SamplesPerFrame(int sampleRate) { return (sampleRate < 32000 ? 1 : 2) * kGranuleSamples; }
 int Layer3SideInfoSize(const MpegFrameHeader& header);

@@ -5,11 +5,6 @@ namespace {
 // In a longer run of junk, such as a picture in a tag, some bytes will look like a header by chance.
 constexpr size_t kShortGapBytes = 1024;
 
-bool HaveSameFormat(const MpegFrameHeader& a, const MpegFrameHeader& b) {
-    return a.sync == b.sync && a.version == b.version && a.layer == b.layer && a.rateIndex == b.rateIndex &&
-           FrameChannelCount(a) == FrameChannelCount(b);
-}
-
 bool HaveSameFlags(const MpegFrameHeader& a, const MpegFrameHeader& b) {
     return a.protection == b.protection && a.copyright == b.copyright && a.original == b.original &&
            a.emphasis == b.emphasis;

@@ -13,6 +13,8 @@ public:
     FrameSync() = default;
     // For bytes that should begin with a Layer III frame of this format.
     FrameSync(int sampleRate, int channels);
+    // For bytes that should begin with a frame like this one.
+    explicit FrameSync(const MpegFrameHeader& expected) : last_(expected) {}
 
     // True when a frame begins after `skipped` bytes of junk; it may end beyond the bytes. False when
     // more bytes are needed to tell. Either way the next call must not be shown the skipped bytes again.

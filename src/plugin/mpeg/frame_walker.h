@@ -29,13 +29,15 @@ struct FileFrame {
     int64_t End() const { return offset + header.length; }
 };
 
+inline constexpr int64_t kAnyJunk = INT64_MAX;
+
 // Yields exactly the frames that the decoder finds when it is fed from the same offset.
 class FrameWalker {
 public:
     FrameWalker(FileWindow& window, int64_t offset, FrameSync sync) : window_(window), offset_(offset), sync_(sync) {}
 
     // False when no frame begins within `maxJunk` bytes.
-    bool Next(FileFrame& frame, int64_t maxJunk = INT64_MAX);
+    bool Next(FileFrame& frame, int64_t maxJunk);
 
 private:
     FileWindow& window_;

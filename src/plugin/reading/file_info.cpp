@@ -17,11 +17,11 @@ struct StreamLength {
 HRESULT FindFirstFrame(HANDLE file, int64_t start, int64_t end, FileFrame& frame) {
     frame.offset = start;
     RETURN_IF_FAILED(ReadNextFrameHeader(file, frame.header, true, frame.offset));
-    if (frame.offset == start) return S_OK;
-    // Among junk a header may be chance, and it would decide the format of the whole file.
+    // Bytes may look like a header by chance, and this one decides the format of the whole file.
     FileWindow window(file, end);
     FileFrame confirmed;
-    if (FrameWalker(window, frame.offset, {}).Next(confirmed, kResyncPositions)) frame = confirmed;
+    if (!FrameWalker(window, frame.offset, {}).Next(confirmed, kResyncPositions)) return S_OK;
+    if (frame.offset != start || !HaveSameFormat(frame.header, confirmed.header)) frame = confirmed;
     return S_OK;
 }
 
@@ -54,10 +54,8 @@ StreamLength EstimateLength(HANDLE file, const AudioLayout& layout) {
     const FileFrame& first = layout.firstFrame;
     StreamLength length;
     length.samples = EstimateSampleCount(file, first.offset, layout.dataEnd, SCAN_RESYNC, &length.isVbr);
-    if (length.isVbr || length.samples >= kEstimateSamples) return length;
-    // A short file is cheap to count. Where the count falls well short, junk has ended its walk early.
-    const StreamLength counted = CountLength(file, layout);
-    return std::abs(counted.samples - length.samples) < first.header.samples ? counted : length;
+    // A short file is cheap to count.
+    return length.isVbr || length.samples >= kEstimateSamples ? length : CountLength(file, layout);
 }
 
 StreamLength MeasureLength(HANDLE file, const AudioLayout& layout, uint32_t mode) {

@@ -57,7 +57,7 @@ HRESULT Mp3Reader::WalkRunUp(FileWindow& window, int64_t from, int64_t target, R
     FileFrame frame;
     int reservoir = 0;
     int64_t sample = base.sample;
-    for (; walker.Next(frame, resync ? INT64_MAX : 0); sample += frame.header.samples) {
+    for (; walker.Next(frame, resync ? kAnyJunk : 0); sample += frame.header.samples) {
         AddSeekPoint(sample, frame.offset);
         if (sample <= from) {
             runUp.start = {sample, frame.offset};
