@@ -65,16 +65,7 @@ DocumentMetadata::DocumentMetadata(Metadata metadata)
     for (const auto& [kind, bodies] : metadata_.records) recordStreams.push_back(RecordStream(kind, bodies));
 }
 
-HRESULT DocumentMetadata::QueryInterface(REFIID iid, void** out) {
-    IMediaMetadata* primary = this;
-    return FindInterface(iid, out,
-                         {{IID_IUnknown, primary},
-                          {IID_IMediaMetadata, primary},
-                          {IID_ILoopMetadata, static_cast<ILoopMetadata*>(this)},
-                          {IID_IMetadataStreamEnum, static_cast<IMetadataStreamEnum*>(this)},
-                          {IID_IMediaLibraryMetadata, static_cast<IMediaLibraryMetadata*>(this)},
-                          {IID_IProjectInfo, static_cast<IProjectInfo*>(this)}});
-}
+HRESULT DocumentMetadata::QueryInterface(REFIID iid, void** out) { return FindMetadataInterface(this, iid, out); }
 
 HRESULT DocumentMetadata::GetSummaryText(uint32_t id, wchar_t* buffer, int32_t capacity) {
     if (!buffer || capacity <= 0) return E_INVALIDARG;

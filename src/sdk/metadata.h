@@ -2,7 +2,7 @@
 // opened file; the companion interfaces are reached from IMediaMetadata by QueryInterface.
 #pragma once
 
-#include "sdk/iid.h"
+#include "sdk/com_object.h"
 
 struct IMediaMetadata : IUnknown {
     STDMETHOD(GetMarkerStream)(IStream** out) = 0;
@@ -63,3 +63,16 @@ struct IProjectInfo : IUnknown {
     STDMETHOD(GetAppWindowClassName)(IStream** out) = 0;
 };
 SDK_DECLARE_IID(IProjectInfo, 0xAF5F58C0, 0xF8E2, 0x4F2A, 0xB1, 0x48, 0x82, 0x92, 0x9D, 0x17, 0x2D, 0xBF)
+
+// The QueryInterface of an object that has all five.
+template <class Object>
+HRESULT FindMetadataInterface(Object* object, REFIID iid, void** out) {
+    IMediaMetadata* primary = object;
+    return FindInterface(iid, out,
+                         {{IID_IUnknown, primary},
+                          {IID_IMediaMetadata, primary},
+                          {IID_ILoopMetadata, static_cast<ILoopMetadata*>(object)},
+                          {IID_IMetadataStreamEnum, static_cast<IMetadataStreamEnum*>(object)},
+                          {IID_IMediaLibraryMetadata, static_cast<IMediaLibraryMetadata*>(object)},
+                          {IID_IProjectInfo, static_cast<IProjectInfo*>(object)}});
+}

@@ -47,16 +47,7 @@ HRESULT EmptyMetadataList(DynArray& list) {
     return S_OK;
 }
 
-HRESULT Mp3MetadataReader::QueryInterface(REFIID iid, void** out) {
-    IMediaMetadata* primary = this;
-    return FindInterface(iid, out,
-                         {{IID_IUnknown, primary},
-                          {IID_IMediaMetadata, primary},
-                          {IID_ILoopMetadata, static_cast<ILoopMetadata*>(this)},
-                          {IID_IMetadataStreamEnum, static_cast<IMetadataStreamEnum*>(this)},
-                          {IID_IMediaLibraryMetadata, static_cast<IMediaLibraryMetadata*>(this)},
-                          {IID_IProjectInfo, static_cast<IProjectInfo*>(this)}});
-}
+HRESULT Mp3MetadataReader::QueryInterface(REFIID iid, void** out) { return FindMetadataInterface(this, iid, out); }
 
 ULONG Mp3MetadataReader::AddRef() {
     file_.AddRef();
