@@ -1,13 +1,11 @@
 #include "bench/bench.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
-#include <span>
 
 namespace bench {
 namespace {
@@ -39,18 +37,6 @@ double TimeRatio(const std::function<void()>& ours, const std::function<void()>&
     return bestOurs / bestReference;
 }
 
-double HeapBytesInUse() {
-    HANDLE heaps[32];
-    const DWORD count = std::min<DWORD>(GetProcessHeaps(std::size(heaps), heaps), std::size(heaps));
-    double bytes = 0;
-    for (const HANDLE heap : std::span(heaps, count)) {
-        for (PROCESS_HEAP_ENTRY entry = {}; HeapWalk(heap, &entry);) {
-            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += entry.cbData;
-        }
-    }
-    return bytes;
-}
-
 void Report(const std::string& what, double ratio, double limit) {
     const bool over = !(ratio <= limit);
     g_overLimit |= over;
@@ -62,6 +48,8 @@ void Report(const std::string& what, double ratio, double limit) {
 
 // Runs the benchmarks that the arguments name, or all.
 int main(int argc, char** argv) {
+    if (std::getenv("KELMP3_LOADER"))
+        std::puts("The processor is emulated here: times weigh differently on a real one.");
     for (const auto& [name, run] : bench::Benchmarks()) {
         if (argc > 1 && std::find(argv + 1, argv + argc, name) == argv + argc) continue;
         std::printf("%s\n", name.c_str());

@@ -15,9 +15,6 @@ struct Benchmark {
 // the machine hits both.
 double TimeRatio(const std::function<void()>& ours, const std::function<void()>& reference, int rounds);
 
-// Of all the process's heaps.
-double HeapBytesInUse();
-
 // Prints one row; a ratio over its limit makes the program exit non-zero.
 void Report(const std::string& what, double ratio, double limit);
 

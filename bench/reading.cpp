@@ -3,6 +3,7 @@
 #include "bench/lame_alone.h"
 #include "bench/music.h"
 #include "host/opened_file.h"
+#include "tests/support/process_use.h"
 
 #include <mpg123.h>
 
@@ -102,10 +103,10 @@ double OpeningRatio(const host::PluginLibrary& library, const Path& longer, cons
 }
 
 double MemoryHeld(const host::PluginLibrary& library, const Path& path) {
-    const double before = HeapBytesInUse();
+    const double before = test::HeapBytesInUse();
     const host::OpenedFile file(library, path);
     ReadAtRandom(file, 20);
-    return HeapBytesInUse() - before;
+    return test::HeapBytesInUse() - before;
 }
 
 void RunReading() {

@@ -5,6 +5,7 @@
 #include "host/audio_source.h"
 #include "host/progress.h"
 #include "host/saver.h"
+#include "tests/support/process_use.h"
 
 namespace bench {
 namespace {
@@ -21,12 +22,12 @@ std::vector<uint8_t> WidenTo24Bits(const std::vector<int16_t>& samples) {
 
 // What the save holds at its end, over what it holds after a tenth of the way.
 double MemoryGrowth(const host::Saver& saver, const std::filesystem::path& path, IAudioStream* source) {
-    const double before = HeapBytesInUse();
+    const double before = test::HeapBytesInUse();
     double early = 0;
     double late = 0;
     const auto progress = MakeComObject<host::Progress>([&](const std::wstring&, int percent) {
-        if (percent >= 10 && early == 0) early = HeapBytesInUse() - before;
-        if (percent == 100) late = HeapBytesInUse() - before;
+        if (percent >= 10 && early == 0) early = test::HeapBytesInUse() - before;
+        if (percent == 100) late = test::HeapBytesInUse() - before;
         return true;
     });
     saver.Save(path, source, nullptr, progress.Get());
