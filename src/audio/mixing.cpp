@@ -42,7 +42,7 @@ void FoldFrame(void* dst, const Frame& frame) {
 }
 
 template <Fold How>
-HRESULT FoldToMono(void* dst, const void* src, const WAVEFORMATEX format, size_t frames) {
+HRESULT FoldToMono(void* dst, const void* src, const WAVEFORMATEX& format, size_t frames) {
     return FoldableLayouts::Run(GetSampleFormat(format), [&]<class Layout>(Layout) {
         for (size_t index = 0; index < frames; ++index) {
             const Frame frame = FrameAt(src, format, index);

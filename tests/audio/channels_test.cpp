@@ -51,6 +51,12 @@ TEST(Mixing, FoldsIntoTheAverageOrTheSum) {
     }
 }
 
+TEST(Mixing, FoldsAnExtensibleRecord) {
+    const WAVEFORMATEXTENSIBLE record = StereoRecord(WAVE_FORMAT_EXTENSIBLE, 16, WAVE_FORMAT_PCM);
+    EXPECT_EQ(After(SAMPLE_S16, {10, 20}, [&](void* at) { return MixChannels(at, 1, at, record.Format, 1); }),
+              (Samples{15, 20}));
+}
+
 TEST(Mixing, AveragesIntoEveryChannel) {
     const std::tuple<SampleFormat, double, double, double> cases[] = {{SAMPLE_U8, -3, 0, -2},
                                                                       {SAMPLE_S16, -3, 0, -1},

@@ -7,34 +7,25 @@ namespace {
 
 using namespace test;
 
-WAVEFORMATEXTENSIBLE Record(WORD tag, WORD bits, DWORD subFormat = 0, WORD validBits = 0) {
-    WAVEFORMATEXTENSIBLE record{};
-    MakeWaveFormat(&record.Format, tag, 44100, bits, 2);
-    record.Format.cbSize = tag == WAVE_FORMAT_EXTENSIBLE ? 22 : 0;
-    record.Samples.wValidBitsPerSample = validBits;
-    record.SubFormat = {subFormat, 0, 0x10, {0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71}};
-    return record;
-}
-
 TEST(SampleFormat, MapsRecordsToCodes) {
     const std::pair<WAVEFORMATEXTENSIBLE, uint32_t> cases[] = {
-        {Record(1, 8), 0x10},
-        {Record(1, 20), 0},
-        {Record(3, 16), 0},
-        {Record(3, 64), 0x21},
-        {Record(0xFE00, 24), 0x30},
-        {Record(0xFE01, 8), 0x31},
-        {Record(0xFE01, 24), 0x12},
-        {Record(0xFE02, 8), 0x10},
-        {Record(0xFE02, 24), 0x41},
-        {Record(0xFE03, 16), 0x80},
-        {Record(0xFE03, 24), 0x81},
-        {Record(0xFFFE, 24, 1, 20), 0x12},
-        {Record(0xFFFE, 32, 1, 20), 0},
-        {Record(0xFFFE, 32, 1, 24), 0x30},
-        {Record(0xFFFE, 32, 1, 32), 0x13},
-        {Record(0xFFFE, 32, 3), 0x20},
-        {Record(0xFFFE, 16, 0xFE02), 0},
+        {StereoRecord(1, 8), 0x10},
+        {StereoRecord(1, 20), 0},
+        {StereoRecord(3, 16), 0},
+        {StereoRecord(3, 64), 0x21},
+        {StereoRecord(0xFE00, 24), 0x30},
+        {StereoRecord(0xFE01, 8), 0x31},
+        {StereoRecord(0xFE01, 24), 0x12},
+        {StereoRecord(0xFE02, 8), 0x10},
+        {StereoRecord(0xFE02, 24), 0x41},
+        {StereoRecord(0xFE03, 16), 0x80},
+        {StereoRecord(0xFE03, 24), 0x81},
+        {StereoRecord(0xFFFE, 24, 1, 20), 0x12},
+        {StereoRecord(0xFFFE, 32, 1, 20), 0},
+        {StereoRecord(0xFFFE, 32, 1, 24), 0x30},
+        {StereoRecord(0xFFFE, 32, 1, 32), 0x13},
+        {StereoRecord(0xFFFE, 32, 3), 0x20},
+        {StereoRecord(0xFFFE, 16, 0xFE02), 0},
     };
     for (const auto& [record, code] : cases)
         EXPECT_EQ(GetSampleFormat(record.Format), code)
@@ -46,7 +37,7 @@ TEST(SampleFormat, MapsRecordsToCodes) {
 }
 
 TEST(SampleFormat, ReadsNoExtensionThatTheRecordDoesNotDeclare) {
-    WAVEFORMATEXTENSIBLE record = Record(0xFFFE, 16, 1);
+    WAVEFORMATEXTENSIBLE record = StereoRecord(0xFFFE, 16, 1);
     record.Format.cbSize = 0;
     EXPECT_EQ(GetSampleFormat(record.Format), SAMPLE_NONE);
 }
@@ -69,8 +60,8 @@ TEST(SampleFormat, FillsSilence) {
         EXPECT_EQ(Decode(code, bytes), (Samples{0, 0, 0, 0, 0, 0, 1})) << code;
     }
     SampleBytes bytes(4, 1);
-    EXPECT_EQ(FillSilence(Record(0xFE03, 16).Format, bytes.data(), 1), E_FAIL);
-    EXPECT_EQ(FillSilence(Record(0xFFFE, 8, 1).Format, bytes.data(), 1), S_OK);
+    EXPECT_EQ(FillSilence(StereoRecord(0xFE03, 16).Format, bytes.data(), 1), E_FAIL);
+    EXPECT_EQ(FillSilence(StereoRecord(0xFFFE, 8, 1).Format, bytes.data(), 1), S_OK);
     EXPECT_EQ(bytes, (SampleBytes{0x80, 0x80, 1, 1}));
 }
 

@@ -30,6 +30,15 @@ inline WAVEFORMATEX FormatOf(SampleFormat code, WORD channels) {
     return *MakeWaveFormat(&format, GetSampleFormatTag(code), 44100, GetSampleFormatBits(code), channels);
 }
 
+inline WAVEFORMATEXTENSIBLE StereoRecord(WORD tag, WORD bits, DWORD subFormat = 0, WORD validBits = 0) {
+    WAVEFORMATEXTENSIBLE record{};
+    MakeWaveFormat(&record.Format, tag, 44100, bits, 2);
+    record.Format.cbSize = tag == WAVE_FORMAT_EXTENSIBLE ? 22 : 0;
+    record.Samples.wValidBitsPerSample = validBits;
+    record.SubFormat = {subFormat, 0, 0x10, {0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71}};
+    return record;
+}
+
 // Integers are given unscaled and signed, U8 too.
 inline SampleBytes Encode(SampleFormat code, const Samples& values) {
     const size_t width = GetSampleFormatBytes(code);
