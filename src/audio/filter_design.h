@@ -7,6 +7,8 @@
 #include "audio/iir_filter.h"
 
 inline constexpr double kNyquist = 0.5;
+// An edge right on the Nyquist frequency would put poles on the unit circle, and the output would grow without bound.
+inline constexpr double kHighestEdge = 0.4999;
 // Parts of roots that differ by less than this count as equal.
 inline constexpr double kRootTolerance = 1e-10;
 

@@ -17,8 +17,8 @@ struct Complex {
 // Rounding can push a difference that should be 0 just below it.
 inline double SafeSqrt(double x) { return x < 0.0 ? 0.0 : std::sqrt(x); }
 
-inline void FlushTinyDouble(double& x) {
-    if (std::abs(x) < 0x1p-32) x = 0.0;
+inline void FlushTinyDouble(double& x, double fullScale = 1.0) {
+    if (std::abs(x) < 0x1p-32 * fullScale) x = 0.0;
 }
 
 constexpr uint64_t Factorial(uint32_t n) { return n < 2 ? 1 : n * Factorial(n - 1); }

@@ -10,8 +10,6 @@ constexpr uint32_t kMaxOrder = kMaxFilterSections;
 constexpr uint32_t kMaxBesselOrder = 10;
 constexpr double kChebyshevRippleDb = 0.5;
 constexpr int kMaxResonatorSteps = 50;
-// An edge right on the Nyquist frequency would put poles on the unit circle, and the output would grow without bound.
-constexpr double kHighestEdge = 0.4999;
 
 // A row for each order: the real pole of an odd order, then one of each conjugate pair.
 // clang-format off

@@ -8,6 +8,8 @@ namespace {
 
 // Eight pairs can choose in 40320 orders.
 constexpr uint32_t kMaxExhaustivePairs = 8;
+// Poles this near a zero lift its frequency by 80 dB or more, unless the zero shares their section.
+constexpr double kCloseToZero = 0.01;
 
 using PairIndices = std::array<uint32_t, kMaxFilterSections>;
 
@@ -48,6 +50,17 @@ Pairing ChooseZeros(const IirPoleZeroSet& set, std::span<const uint32_t> polePai
         pairing.totalDistance += distance;
     }
     return pairing;
+}
+
+// Poles that depend on a zero choose first, the nearest before the others. Left with a far zero they would raise the
+// rounding errors of the sections before them above the signal.
+void PutDependentPolesFirst(const IirPoleZeroSet& set, std::span<uint32_t> polePairs) {
+    std::ranges::sort(polePairs, {}, [&](uint32_t polePair) {
+        double nearest = kCloseToZero;
+        for (size_t zeroPair = 0; zeroPair < polePairs.size(); ++zeroPair)
+            nearest = std::min(nearest, ComplexDistance(set.poles[2 * polePair], set.zeros[2 * zeroPair]));
+        return std::pair(nearest, polePair);
+    });
 }
 
 // The constant term of the real quadratic with these roots. A band-stop's zeros come as the same root twice, each
@@ -111,6 +124,7 @@ void PairZeros(uint32_t pairs, IirPoleZeroSet& set, bool exhaustive) {
     PairIndices storage;
     const std::span<uint32_t> turns = std::span(storage).first(pairs);
     std::iota(turns.begin(), turns.end(), 0);
+    if (!exhaustive) PutDependentPolesFirst(set, turns);
 
     Pairing best = ChooseZeros(set, turns);
     const uint64_t orders = exhaustive && pairs <= kMaxExhaustivePairs ? Factorial(pairs) : 1;

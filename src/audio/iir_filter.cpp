@@ -22,7 +22,7 @@ struct OneChannel {
     static void Store(Sample* at, Value value) {
         *at = static_cast<Sample>(value);
     }
-    static Value Flush(Value value) { return std::abs(value) < kNegligible ? 0.0 : value; }
+    static Value Flush(Value value, double limit) { return std::abs(value) < limit ? 0.0 : value; }
 };
 
 struct TwoChannelsSse2 {
@@ -31,9 +31,9 @@ struct TwoChannelsSse2 {
 
     static Value Load(const double* at) { return _mm_loadu_pd(at); }
     static void Store(double* at, Value value) { _mm_storeu_pd(at, value); }
-    static Value Flush(Value value) {
+    static Value Flush(Value value, double limit) {
         const Value magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), value);
-        return _mm_andnot_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(kNegligible)), value);
+        return _mm_andnot_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(limit)), value);
     }
 };
 
@@ -85,7 +85,8 @@ HRESULT IirFilter::Design(FilterType type, FilterKind kind, uint32_t order, doub
         if (IsBand(type)) {
             const double halfWidth = std::sqrt(std::pow(2.0, bandwidth));
             low = cutoff / halfWidth;
-            high = std::min(cutoff * halfWidth, kNyquist);
+            high = std::min(cutoff * halfWidth, kHighestEdge);
+            if (!(low > 0.0 && low < high)) return E_INVALIDARG;
         }
         RETURN_IF_FAILED(DesignFromPrototype(set, type, kind, order, low, high));
     }
@@ -105,6 +106,10 @@ template <class Lanes, class Sample>
 void IirFilter::ProcessLanes(Sample* dst, const Sample* src, uint32_t frames, int32_t firstChannel) {
     using Value = typename Lanes::Value;
     const std::span<IirSection> cascade = Cascade();
+    // The gain comes before the first section, and a narrow filter's is so small that a loud signal would pass for
+    // a decayed one there.
+    const double fullScale = std::min(std::abs(gain_), 1.0);
+    const double negligible = kNegligible * fullScale;
     for (size_t frame = 0, at = firstChannel; frame < frames; ++frame, at += channels_) {
         const Value input = Lanes::Load(src + at);
         Value value = gain_ * input;
@@ -114,14 +119,14 @@ void IirFilter::ProcessLanes(Sample* dst, const Sample* src, uint32_t frames, in
             const Value w = value + section.f1 * w1 + section.f2 * w2;
             value = section.b0 * w + section.b1 * w1 + section.b2 * w2;
             Lanes::Store(section.w2 + firstChannel, w1);
-            Lanes::Store(section.w1 + firstChannel, Lanes::Flush(w));
+            Lanes::Store(section.w1 + firstChannel, Lanes::Flush(w, negligible));
         }
         Lanes::Store(dst + at, value + dryMix_ * input);
     }
     for (IirSection& section : cascade) {
         for (int32_t channel = firstChannel; channel < firstChannel + Lanes::kCount; ++channel) {
-            FlushTinyDouble(section.w1[channel]);
-            FlushTinyDouble(section.w2[channel]);
+            FlushTinyDouble(section.w1[channel], fullScale);
+            FlushTinyDouble(section.w2[channel], fullScale);
         }
     }
 }

@@ -117,7 +117,8 @@ TEST(IirDesign, RefusesWhatItCannotDesign) {
     for (const auto& [kind, order] :
          {std::pair{FILTER_BUTTERWORTH, 0}, {FILTER_BUTTERWORTH, 16}, {FILTER_BESSEL, 11}, {FILTER_SINGLE_SECTION, 2}})
         EXPECT_EQ(filter.Design(FILTER_LOWPASS, kind, order, 0.1, 1, 0, 1, 0), E_INVALIDARG);
-    EXPECT_EQ(filter.Design(FILTER_BANDPASS, FILTER_BUTTERWORTH, 2, 0.1, 0, 0, 1, 0), E_INVALIDARG);
+    for (const auto& [centre, octaves] : {std::pair{0.1, 0.0}, {0.1, HUGE_VAL}, {0.5, 1e-4}})
+        EXPECT_EQ(filter.Design(FILTER_BANDPASS, FILTER_BUTTERWORTH, 2, centre, octaves, 0, 1, 0), E_INVALIDARG);
     EXPECT_EQ(filter.Design(FILTER_BANDPASS, FILTER_SINGLE_SECTION, 0, 0.1, 0.1, 0, 1, 0), E_FAIL);
     EXPECT_EQ(filter.GetSectionCount(), 0);
 }
@@ -158,6 +159,23 @@ TEST(IirFilter, EveryPathGivesTheDesignedResponseInBlocksAndInPlace) {
     }
     EXPECT_EQ(in, whole);
     for (size_t at = 0; at < in.size(); ++at) ASSERT_NEAR(floats[at], whole[at], 1e-6);
+}
+
+// The low-pass has a tiny gain, and so tiny states. The bands have poles right beside their zeros.
+TEST(IirFilter, ExtremeDesignsPassASineUndisturbed) {
+    const std::tuple<FilterType, uint32_t, double, double> cases[] = {
+        {FILTER_LOWPASS, 15, 0.001, 0.0005}, {FILTER_BANDPASS, 8, 0.49, 0.42}, {FILTER_BANDPASS, 15, 0.4, 0.42}};
+    constexpr uint32_t kBlock = 100;
+    constexpr uint32_t kFrames = 6000;
+    for (const auto& [type, order, cutoff, tone] : cases) {
+        IirFilter filter = Designed(type, FILTER_BUTTERWORTH, order, cutoff);
+        Samples signal(2 * kFrames);
+        for (uint32_t frame = 0; frame < kFrames; ++frame)
+            signal[2 * frame] = 0.01 * std::sin(2 * std::numbers::pi * tone * frame);
+        for (size_t at = 0; at < signal.size(); at += 2 * kBlock)
+            filter.ProcessDouble(&signal[at], &signal[at], kBlock, 0);
+        EXPECT_NEAR(*std::max_element(signal.begin() + kFrames, signal.end()), 0.01, 0.001) << order << ", " << cutoff;
+    }
 }
 
 TEST(IirFilter, AChannelThatComesBackStartsFromSilence) {

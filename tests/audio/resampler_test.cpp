@@ -68,7 +68,7 @@ double Distance(const Samples& a, const Samples& b) {
 TEST(Resampler, BlocksOfAnySizeEqualOneCall) {
     const Samples in = Noise(2 * 60);
     for (const ResamplerFlags method : kMethods) {
-        for (const double ratio : {44100 / 48000.0, 44100 / 8000.0, 1 / 3.0, 0.3, kInexactUp, kInexactDown}) {
+        for (const double ratio : {44100 / 48000.0, 44100 / 8000.0, 1 / 3.0, 1 / 24.0, 0.3, kInexactUp, kInexactDown}) {
             for (const ResamplerFlags flags : {method, method | RESAMPLE_FILTER_ORDER8}) {
                 SCOPED_TRACE(testing::Message() << "flags " << flags << ", ratio " << ratio);
                 const Samples whole = RunStream(*Made(SAMPLE_F64, 2, ratio, flags), in);
