@@ -74,15 +74,18 @@ HRESULT Mp3MediaFile::Open(uint32_t flags, uint32_t) {
     if (!reader) return E_OUTOFMEMORY;
     RETURN_IF_FAILED(reader->Open(path_, MP3_OPEN_RESYNC | (flags & MEDIA_OPEN_SEEK_INDEX ? MP3_OPEN_SEEK_INDEX : 0u)));
     // The reader has just read it anyway, and a file can change without its time stamp showing it.
-    if (probed_) RETURN_IF_FAILED(reader->GetFileInfo(path_, &info_));
+    if (probed_) {
+        RETURN_IF_FAILED(reader->GetFileInfo(path_, &info_));
+        BuildStreamTable();
+    }
     reader_ = std::move(reader);
     opened_ = true;
     if (metadata_) metadata_->SetReader(reader_.Get());
-    return stream_ ? BindStream(*stream_) : S_OK;
+    return audio_.stream ? BindStream(*audio_.stream) : S_OK;
 }
 
 HRESULT Mp3MediaFile::Close() {
-    if (stream_) stream_->Close();
+    if (audio_.stream) audio_.stream->Close();
     if (opened_) reader_->Close();
     opened_ = false;
     return S_OK;
@@ -92,9 +95,13 @@ HRESULT Mp3MediaFile::Probe() {
     if (probed_) return S_OK;
     if (!opened_) return E_INVALIDARG;
     RETURN_IF_FAILED(reader_->GetFileInfo(path_, &info_));
+    BuildStreamTable();
     probed_ = true;
     return S_OK;
 }
+
+// Keeps the stream, to which the host may hold references.
+void Mp3MediaFile::BuildStreamTable() { audio_ = {STREAM_KIND_AUDIO, 0, Duration(), std::move(audio_.stream)}; }
 
 HRESULT Mp3MediaFile::GetText(wchar_t* buffer, int32_t capacity, int32_t type) {
     if (type == MEDIA_TEXT_BITRATE) return GetInfoText(buffer, capacity, 0, MEDIA_INFO_TEXT_BITRATE);
@@ -141,36 +148,36 @@ HRESULT Mp3MediaFile::GetStreamInfo(StreamInfoEntry* rows, uint32_t first, uint3
     if (count == 0) return S_OK;
     if (!rows) return E_POINTER;
     RETURN_IF_FAILED(CreateStream(first));
-    rows->kind = STREAM_KIND_AUDIO;
+    rows->kind = audio_.kind;
     rows->length = info_.Length();
-    return stream_->GetFormat(rows->format, rows->formatSize, &rows->formatNeeded, rows->extra, rows->extraSize,
-                              &rows->extraNeeded);
+    return audio_.stream->GetFormat(rows->format, rows->formatSize, &rows->formatNeeded, rows->extra, rows->extraSize,
+                                    &rows->extraNeeded);
 }
 
 HRESULT Mp3MediaFile::GetStreamType(uint32_t index, int32_t* kind, uint32_t* subIndex) {
     RETURN_IF_FAILED(CheckStreamIndex(index));
-    if (kind) *kind = STREAM_KIND_AUDIO;
-    if (subIndex) *subIndex = 0;
+    if (kind) *kind = audio_.kind;
+    if (subIndex) *subIndex = audio_.index;
     return S_OK;
 }
 
 HRESULT Mp3MediaFile::FindStream(uint32_t group, int32_t kind, uint32_t* index) {
     RETURN_IF_FAILED(Probe());
-    return group == 0 && kind == STREAM_KIND_AUDIO ? StoreResult(index, 0) : E_INVALIDARG;
+    return group == 0 && kind == audio_.kind ? StoreResult(index, 0) : E_INVALIDARG;
 }
 
 HRESULT Mp3MediaFile::GetStream(IAudioStream** out, int32_t kind, uint32_t index) {
     if (kind != STREAM_KIND_ANY) RETURN_IF_FAILED(FindStream(index, kind, &index));
     RETURN_IF_FAILED(CreateStream(index));
-    return stream_->QueryInterface(IID_IAudioStream, reinterpret_cast<void**>(out));
+    return audio_.stream->QueryInterface(IID_IAudioStream, reinterpret_cast<void**>(out));
 }
 
 HRESULT Mp3MediaFile::SetStreamFormat(uint32_t index, uint32_t, uint32_t, const EncodeTemplate* encodeTemplate) {
     RETURN_IF_FAILED(CreateStream(index));
-    if (!encodeTemplate || !encodeTemplate->format) return stream_->SetFormat(nullptr, nullptr);
+    if (!encodeTemplate || !encodeTemplate->format) return audio_.stream->SetFormat(nullptr, nullptr);
     const TemplateFormat& wanted = *encodeTemplate->format;
     const PcmFormatExtra extra = wanted.extra;
-    return stream_->SetFormat(&wanted.format, &extra);
+    return audio_.stream->SetFormat(&wanted.format, &extra);
 }
 
 HRESULT Mp3MediaFile::GetMetadata(IMediaMetadata** out) {
@@ -187,14 +194,14 @@ HRESULT Mp3MediaFile::CheckStreamIndex(uint32_t index) {
 
 HRESULT Mp3MediaFile::CreateStream(uint32_t index) {
     RETURN_IF_FAILED(CheckStreamIndex(index));
-    if (stream_) return S_OK;
+    if (audio_.stream) return S_OK;
     std::unique_ptr<Mp3AudioStream> stream(new (std::nothrow) Mp3AudioStream(*this));
     if (!stream) return E_OUTOFMEMORY;
     RETURN_IF_FAILED(BindStream(*stream));
-    stream_ = std::move(stream);
+    audio_.stream = std::move(stream);
     return S_OK;
 }
 
 HRESULT Mp3MediaFile::BindStream(Mp3AudioStream& stream) {
-    return stream.Bind(opened_ ? reader_.Get() : nullptr, Duration(), info_);
+    return stream.Bind(opened_ ? reader_.Get() : nullptr, audio_.duration, info_);
 }

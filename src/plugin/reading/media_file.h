@@ -7,6 +7,13 @@
 
 #include <memory>
 
+struct StreamTableEntry {
+    int32_t kind = 0;
+    uint32_t index = 0;  // Among the streams of its kind.
+    int64_t duration = 0;
+    std::unique_ptr<Mp3AudioStream> stream;  // Made when it is first asked for.
+};
+
 class Mp3MediaFile final : public ComObject<IMediaFile> {
 public:
     explicit Mp3MediaFile(IReaderPlugin* owner) : owner_(owner) {}
@@ -44,6 +51,7 @@ private:
     ~Mp3MediaFile() override { Close(); }
 
     int64_t Duration() const;
+    void BuildStreamTable();
     HRESULT CheckStreamIndex(uint32_t index);
     // Does nothing when the stream exists.
     HRESULT CreateStream(uint32_t index);
@@ -55,6 +63,6 @@ private:
     bool probed_ = false;
     Mp3FileInfo info_;
     ComPtr<Mp3Reader> reader_;
-    std::unique_ptr<Mp3AudioStream> stream_;
+    StreamTableEntry audio_;  // An MP3 file's table has this one entry.
     std::unique_ptr<Mp3MetadataReader> metadata_;
 };
