@@ -6,10 +6,10 @@
 
 #include "foundation/exception_guard.h"
 #include "foundation/format.h"
-#include "foundation/memory.h"
 #include "foundation/paths.h"
 #include "foundation/registry.h"
 #include "foundation/status.h"
+#include "foundation/version_info.h"
 #include "sdk/com_object.h"
 
 namespace {
@@ -74,20 +74,8 @@ bool LoadServer(const wchar_t* path, HMODULE& module) {
 }  // namespace
 
 HRESULT IsSelfRegistering(const wchar_t* path) {
-    const DWORD size = GetFileVersionInfoSizeW(path, nullptr);
-    if (size == 0) return E_FAIL;
-    GlobalBlock version;
-    if (!version.Resize(size)) return E_NOTIMPL;
-    if (!GetFileVersionInfoW(path, 0, size, version.data())) return E_FAIL;
-
-    void* value = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueW(version.data(), L"\\VarFileInfo\\Translation", &value, &length) || length < 2 * sizeof(WORD))
-        return E_NOTIMPL;
-    const auto* translation = static_cast<const WORD*>(value);
-    wchar_t entry[64];
-    FormatText(entry, L"\\StringFileInfo\\%04hX%04hX\\OLESelfRegister", translation[0], translation[1]);
-    return VerQueryValueW(version.data(), entry, &value, &length) ? S_OK : E_NOTIMPL;
+    if (GetFileVersionInfoSizeW(path, nullptr) == 0) return E_FAIL;
+    return SUCCEEDED(GetVersionInfoString(path, L"OLESelfRegister", nullptr, 0)) ? S_OK : E_NOTIMPL;
 }
 
 HRESULT RegisterServerDll(const wchar_t* path, bool unregister) {
