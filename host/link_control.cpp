@@ -7,6 +7,7 @@
 namespace host {
 namespace {
 
+constexpr COLORREF kLinkColor = RGB(0, 102, 204);
 constexpr int kFontSlot = 0;  // Of the window's extra bytes.
 
 HFONT FontOf(HWND link) { return reinterpret_cast<HFONT>(GetWindowLongW(link, kFontSlot)); }
@@ -23,7 +24,7 @@ void DrawLink(HWND link, HDC dc) {
     shape.lfUnderline = TRUE;
     const UniqueResource<HFONT, DeleteObject> font(CreateFontIndirectW(&shape));
     const HGDIOBJ previous = SelectObject(dc, font.Get());
-    SetTextColor(dc, GetSysColor(COLOR_HOTLIGHT));
+    SetTextColor(dc, kLinkColor);
     SetBkMode(dc, TRANSPARENT);
     wchar_t text[MAX_PATH];
     const int length = GetWindowTextW(link, text, std::size(text));

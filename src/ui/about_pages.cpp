@@ -176,12 +176,14 @@ void FillComponentsPage(HWND page, const AboutPageContext& context) {
     // Not through the formatter, which would cut a long list short.
     AppendVerbatim(edit, context.info.componentsText);
     AppendVerbatim(edit, L"\r\n");
+    RewindListing(edit);
 }
 
 void FillDevicesPage(HWND page, const AboutPageContext& context) {
     const HWND edit = GetDlgItem(page, IDC_ABOUT_DEVICES);
     StartListing(edit);
     AppendVerbatim(edit, context.info.devicesText);
+    RewindListing(edit);
 }
 
 void FillTextFilePage(HWND page, const AboutPageContext&) {

@@ -138,6 +138,11 @@ void AppendVerbatim(HWND edit, const wchar_t* text) {
     SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
 }
 
+void RewindListing(HWND edit) {
+    SendMessageW(edit, EM_SETSEL, 0, 0);
+    SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+}
+
 void FormatSystemInfoText(HWND edit, const wchar_t* extra, bool debug) {
     SYSTEM_INFO system;
     GetSystemInfo(&system);
@@ -150,9 +155,9 @@ void FormatSystemInfoText(HWND edit, const wchar_t* extra, bool debug) {
     AppendDisplay(edit);
     AppendMemory(edit, memory);
     if (debug) AppendDebug(edit, system, memory);
-    if (!extra) return;
-    AppendVerbatim(edit, L"\r\n");
+    if (extra) AppendVerbatim(edit, L"\r\n");
     AppendVerbatim(edit, extra);
+    RewindListing(edit);
 }
 
 int FormatInfoLabel(const wchar_t* label, int width, wchar_t* out, int capacity) {

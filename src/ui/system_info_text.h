@@ -7,6 +7,8 @@
 void StartListing(HWND edit);
 // Neither formats the text nor ends the line.
 void AppendVerbatim(HWND edit, const wchar_t* text);
+// Appending leaves the edit scrolled to its end.
+void RewindListing(HWND edit);
 
 // `extra` follows at the end, and may be null. `debug` adds what only a developer wants to know.
 void FormatSystemInfoText(HWND edit, const wchar_t* extra, bool debug);

@@ -1,5 +1,6 @@
 #include "ui/tip_of_the_day.h"
 
+#include "foundation/format.h"
 #include "foundation/resources.h"
 #include "foundation/strings.h"
 #include "foundation/sysinfo.h"
@@ -143,7 +144,9 @@ LRESULT CALLBACK TipPanelWndProc(HWND panel, UINT message, WPARAM wParam, LPARAM
 }
 
 void SetTipText(HWND dialog, const TipOfTheDayInfo& info) {
-    SetDlgItemTextF(dialog, IDC_TIP_PANEL, info.resources->GetString(info.currentId));
+    wchar_t tip[kMaxTipLength + 1];
+    ExpandText(tip, info.resources->GetString(info.currentId));
+    SetDlgItemTextF(dialog, IDC_TIP_PANEL, L"%s", tip);
 }
 
 void SelectTip(TipOfTheDayInfo& info, UINT id) {

@@ -105,6 +105,8 @@ void Click(HWND parent, int id) {
     const HWND button = FindControl(parent, id);
     if (!button) throw std::runtime_error("no control " + std::to_string(id) + " to click");
     SendMessageW(button, BM_CLICK, 0, 0);
+    // A property sheet notices that it has ended only when its loop gets a message.
+    PostMessageW(parent, WM_NULL, 0, 0);
 }
 
 void PressKey(HWND window, UINT key) {
