@@ -1,6 +1,7 @@
 // The save side: the object that manages encoding templates, and the writers that it makes.
 #pragma once
 
+#include "sdk/handles.h"
 #include "sdk/host_services.h"
 #include "sdk/metadata.h"
 
@@ -116,6 +117,9 @@ struct IMetadataFields : IUnknown {
 SDK_DECLARE_IID(IMetadataFields, 0xBA95F583, 0xFA5C, 0x436E, 0xB4, 0x5A, 0x0B, 0x76, 0xB6, 0x3B, 0x01, 0x0F)
 inline constexpr IID IID_IMetadataFields2 = {
     0x6084E4B3, 0x9479, 0x4545, {0xB4, 0x69, 0xE2, 0xC0, 0x03, 0x2F, 0x20, 0xC3}};
+
+// Owns a text of a PROPPAGEINFO.
+using TaskText = UniqueResource<wchar_t*, CoTaskMemFree>;
 
 struct IHostSettingsPage : IPropertyPage {
     STDMETHOD(SetHostValues)(int32_t, int32_t, int32_t, int32_t, int32_t) = 0;

@@ -5,6 +5,7 @@
 
 #include <lame.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -171,6 +172,13 @@ int Encoder::HandOn(MutableByteSpan destination) {
     streamBytes -= count;
     readyBytes -= count;
     return count;
+}
+
+// Only LAME's version text has the third number, and only when that isn't 0.
+EncoderVersion EncoderGetVersion() {
+    EncoderVersion version;
+    std::sscanf(get_lame_version(), "%d.%d.%d", &version.major, &version.minor, &version.patch);
+    return version;
 }
 
 EncoderHandle EncoderCreate(int sampleRate, int channels, EncoderQualityMode mode) {

@@ -47,6 +47,15 @@ struct EncoderFormatList {
     std::span<const EncoderFormatEntry> Entries() const { return {entries, static_cast<size_t>(count)}; }
 };
 
+struct EncoderVersion {
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+};
+
+// Of the library that is linked.
+EncoderVersion EncoderGetVersion();
+
 inline constexpr int kEncoderFailed = -1;
 // Room enough for the output of one call, and for the VBRI frame.
 inline constexpr size_t kEncoderOutputBytes = 8192;

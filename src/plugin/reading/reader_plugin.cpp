@@ -3,6 +3,7 @@
 #include "foundation/resources.h"
 #include "foundation/strings.h"
 #include "plugin/mpeg/file_scan.h"
+#include "plugin/pages/plugin_about.h"
 #include "plugin/reading/media_file.h"
 #include "plugin/server/class_info.h"
 #include "plugin/server/host_language.h"
@@ -97,4 +98,4 @@ HRESULT Mp3ReaderPlugin::CreateFileObject(IMediaFile** out, HANDLE file, const w
     return S_OK;
 }
 
-HRESULT Mp3ReaderPlugin::ShowAbout(HWND) { return E_NOTIMPL; }
+HRESULT Mp3ReaderPlugin::ShowAbout(HWND parent) { return ShowAboutBox(parent); }

@@ -3,6 +3,8 @@
 #include "foundation/resources.h"
 #include "foundation/status.h"
 #include "foundation/strings.h"
+#include "plugin/pages/plugin_about.h"
+#include "plugin/pages/settings_page.h"
 #include "plugin/server/class_info.h"
 #include "plugin/server/host_language.h"
 #include "plugin/writing/writer.h"
@@ -87,9 +89,17 @@ int32_t Mp3WriterPlugin::ReadTagOption() {
     return tagOption_ ? 2 : 1;
 }
 
-HRESULT Mp3WriterPlugin::GetPropertyPage(uint32_t, IPropertyPage**) { return E_NOTIMPL; }
+HRESULT Mp3WriterPlugin::GetPropertyPage(uint32_t index, IPropertyPage** out) {
+    RETURN_IF_FAILED(StoreResult(out, nullptr));
+    if (index >= std::size(pages_)) return E_NOINTERFACE;
+    ComPtr<Mp3SettingsPage> page = pages_[index];
+    if (!page) page = MakeComObject<Mp3SettingsPage>(static_cast<IWriterPlugin*>(this), index, &pages_[index]);
+    if (!page) return E_OUTOFMEMORY;
+    *out = pages_[index] = page.Detach();
+    return S_OK;
+}
 
-HRESULT Mp3WriterPlugin::ShowAbout(HWND) { return E_NOTIMPL; }
+HRESULT Mp3WriterPlugin::ShowAbout(HWND parent) { return ShowAboutBox(parent); }
 
 HRESULT Mp3WriterPlugin::CreateWriter(IFileWriter** out, const wchar_t* path, int32_t sourceCount,
                                       IUnknown* const* sources) {

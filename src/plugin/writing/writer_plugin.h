@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+class Mp3SettingsPage;
 class Mp3WriterPlugin;
 
 // Gives a template back to the host. The plug-in object must still be there.
@@ -109,4 +110,5 @@ private:
     UniqueTemplate default_;
     int32_t tagOption_ = 1;
     size_t fieldCursor_ = 0;
+    Mp3SettingsPage* pages_[2] = {};  // Those that the host still holds; each clears its own entry.
 };

@@ -1,0 +1,40 @@
+// The two property pages. Language files and the help file refer to these by number.
+#pragma once
+
+#define IDD_ENCODE_PAGE 1007
+#define IDD_ID3_PAGE 1008
+#define IDB_MP3_LOGO 1014
+
+#define IDC_BITRATE 1032
+#define IDC_BITRATE_LABEL 1033
+#define IDC_COPYRIGHTED 1041
+#define IDC_PRIVATE 1042
+#define IDC_ORIGINAL 1043
+#define IDC_EFFORT_LABEL 1063
+#define IDC_EFFORT 1064
+#define IDC_VBR_QUALITY 1065
+#define IDC_VBR 1092
+#define IDC_EFFORT_TEXT 1094
+#define IDC_VBR_QUALITY_TEXT 1095
+#define IDC_MONO 1099
+#define IDC_DUAL_CHANNEL 1100
+#define IDC_STEREO 1101
+#define IDC_JOINT_STEREO 1102
+#define IDC_MID_SIDE 1103
+#define IDC_INTENSITY 1104
+
+#define IDC_TITLE 1002
+#define IDC_ARTIST 1003
+#define IDC_COPYRIGHT 1004
+#define IDC_COMMENTS 1005
+#define IDC_ALBUM 1030
+#define IDC_YEAR 1031
+#define IDC_SAVE_TAGS 1046
+#define IDC_TITLE_LABEL 1047
+#define IDC_ARTIST_LABEL 1048
+#define IDC_COPYRIGHT_LABEL 1049
+#define IDC_ALBUM_LABEL 1050
+#define IDC_YEAR_LABEL 1051
+#define IDC_COMMENTS_LABEL 1052
+#define IDC_GENRE 1074
+#define IDC_GENRE_LABEL 1075

@@ -1,0 +1,249 @@
+// The page of the encoder's settings: bit rate, effort, variable bit rate, stereo mode and header marks.
+#include "foundation/format.h"
+#include "foundation/resources.h"
+#include "plugin/pages/page_controls.h"
+#include "plugin/pages/settings_page.h"
+#include "plugin/writing/encoder_formats.h"
+#include "resources/page_ids.h"
+#include "resources/plugin_ids.h"
+#include "ui/dialog_controls.h"
+#include "ui/window_text.h"
+
+namespace {
+
+constexpr HelpIdPair kHelpIds[] = {
+    {IDC_BITRATE, 1005},          {IDC_BITRATE_LABEL, 1005}, {IDC_EFFORT, 1006},
+    {IDC_EFFORT_LABEL, 1006},     {IDC_EFFORT_TEXT, 1006},   {IDC_COPYRIGHTED, 1008},
+    {IDC_PRIVATE, 1009},          {IDC_ORIGINAL, 1010},      {IDC_VBR_QUALITY, 1011},
+    {IDC_VBR_QUALITY_TEXT, 1011}, {IDC_VBR, 1012},           {IDC_MONO, 1013},
+    {IDC_DUAL_CHANNEL, 1014},     {IDC_STEREO, 1015},        {IDC_JOINT_STEREO, 1016},
+    {IDC_MID_SIDE, 1018},         {IDC_INTENSITY, 1019},     {0, 0},
+};
+
+struct ModeButton {
+    int id;
+    Mp3ChannelMode mode;
+    uint32_t flag;
+};
+
+constexpr ModeButton kModeButtons[] = {
+    {IDC_MONO, CHANNEL_MODE_MONO, ENCODE_MONO},
+    {IDC_DUAL_CHANNEL, CHANNEL_MODE_DUAL, ENCODE_DUAL_CHANNEL},
+    {IDC_STEREO, CHANNEL_MODE_STEREO, 0},
+    {IDC_JOINT_STEREO, CHANNEL_MODE_JOINT, ENCODE_JOINT_STEREO},
+};
+
+struct SettingBox {
+    int id;
+    int32_t Mp3EncodeSettings::*word;
+};
+
+constexpr SettingBox kSettingBoxes[] = {
+    {IDC_MID_SIDE, &Mp3EncodeSettings::midSide},         {IDC_INTENSITY, &Mp3EncodeSettings::intensity},
+    {IDC_COPYRIGHTED, &Mp3EncodeSettings::copyrightBit}, {IDC_PRIVATE, &Mp3EncodeSettings::privateBit},
+    {IDC_ORIGINAL, &Mp3EncodeSettings::originalBit},
+};
+
+// The effort slider's positions are the encoder's quality modes.
+constexpr int32_t kQualityPerEffortStep = 5;
+constexpr int kHighestVbrQuality = 100;
+constexpr int kVbrTickSpacing = 10;
+
+void EnableDialogItems(HWND dialog, std::initializer_list<int> ids, bool enable) {
+    EnableDlgItems(dialog, ids, enable);
+}
+
+int SliderPosition(HWND dialog, int id) { return SendDlgItemMessageW(dialog, id, TBM_GETPOS, 0, 0); }
+
+void SetSlider(HWND dialog, int id, int lowest, int highest, int position) {
+    SendDlgItemMessageW(dialog, id, TBM_SETRANGE, TRUE, MAKELPARAM(lowest, highest));
+    SendDlgItemMessageW(dialog, id, TBM_SETPOS, TRUE, position);
+}
+
+void ShowEffortText(HWND dialog, int effort) {
+    SetDlgItemTextRes(g_resourceStrings, dialog, IDC_EFFORT_TEXT, IDS_EFFORT_FASTEST + effort);
+}
+
+void ShowVbrQualityText(HWND dialog, int quality) { SetDlgItemTextF(dialog, IDC_VBR_QUALITY_TEXT, L"%d", quality); }
+
+// Each item of the bit-rate list owns the choice that is its data.
+const BitrateChoice* ChoiceAt(HWND combo, int index) {
+    return reinterpret_cast<BitrateChoice*>(GetComboData(combo, index));
+}
+
+const BitrateChoice* SelectedChoice(HWND dialog) {
+    return reinterpret_cast<BitrateChoice*>(GetSelectedComboData(GetDlgItem(dialog, IDC_BITRATE)).value_or(0));
+}
+
+void ClearBitrateCombo(HWND combo) {
+    for (int index = 0, count = GetComboCount(combo); index < count; ++index) delete ChoiceAt(combo, index);
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+}
+
+void FillBitrateCombo(HWND combo, std::span<BitrateChoice> choices) {
+    ClearBitrateCombo(combo);
+    std::ranges::sort(choices, {},
+                      [](const BitrateChoice& choice) { return std::pair(choice.bitrate, choice.sampleRate); });
+    for (const BitrateChoice& choice : choices) {
+        wchar_t text[MAX_PATH];
+        FormatText(text, g_resourceStrings->GetString(IDS_BITRATE_CHOICE), choice.bitrate / 1000, choice.sampleRate);
+        std::unique_ptr<BitrateChoice> data(new (std::nothrow) BitrateChoice(choice));
+        if (data && AddComboItem(combo, text, reinterpret_cast<LPARAM>(data.get()))) data.release();
+    }
+}
+
+// The exact format, else the bit rate at the highest sample rate, else the first item.
+void SelectBitrate(HWND combo, const Mp3EncodeSettings& settings) {
+    int selected = 0;
+    for (int index = 0, count = GetComboCount(combo); index < count; ++index) {
+        const BitrateChoice* choice = ChoiceAt(combo, index);
+        if (!choice || choice->bitrate != settings.bitrate) continue;
+        selected = index;
+        if (settings.sampleRate == 0 || settings.sampleRate == choice->sampleRate) break;
+    }
+    SendMessageW(combo, CB_SETCURSEL, selected, 0);
+}
+
+void ShowBitrates(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
+    const int channels = source.nChannels > 1 && settings.channelMode != CHANNEL_MODE_MONO ? 2 : 1;
+    const EncoderQualityMode mode = QualityModeOf(settings.quality);
+    uint32_t rate = 0;
+    SnapOutputSampleRate(source.nSamplesPerSec, kNominalBitrate, rate);
+    BitrateChoiceList choices;
+    ListEncoderFormats(choices, channels, rate, mode);
+    if (rate != kStandardSampleRate && !settings.vbrOn)
+        ListEncoderFormats(choices, channels, kStandardSampleRate, mode);
+
+    const HWND combo = GetDlgItem(dialog, IDC_BITRATE);
+    FillBitrateCombo(combo, choices.Items());
+    SelectBitrate(combo, settings);
+}
+
+void ShowStereoMode(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
+    const bool stereoSource = source.nChannels > 1;
+    EnableDialogItems(dialog, {IDC_MONO, IDC_DUAL_CHANNEL, IDC_STEREO, IDC_JOINT_STEREO}, stereoSource);
+    EnableDialogItems(dialog, {IDC_MID_SIDE, IDC_INTENSITY},
+                      stereoSource && settings.channelMode == CHANNEL_MODE_JOINT);
+    int checked = IDC_JOINT_STEREO;
+    for (const ModeButton& button : kModeButtons) {
+        if (button.mode == settings.channelMode) checked = button.id;
+    }
+    CheckRadioButton(dialog, IDC_MONO, IDC_JOINT_STEREO, checked);
+}
+
+void ShowVbr(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
+    const bool mixedDown = source.nChannels > 1 && settings.channelMode == CHANNEL_MODE_MONO;
+    const bool offered = !mixedDown && source.nSamplesPerSec >= kLowestVbrSampleRate;
+    const bool inUse = offered && settings.vbrOn;
+    SetChecked(dialog, IDC_VBR, settings.vbrOn);
+    EnableDialogItems(dialog, {IDC_VBR}, offered);
+    EnableDialogItems(dialog, {IDC_VBR_QUALITY, IDC_VBR_QUALITY_TEXT}, inUse);
+    EnableDialogItems(dialog, {IDC_BITRATE}, !inUse);
+
+    ShowVbrQualityText(dialog, settings.vbrQuality);
+    SendDlgItemMessageW(dialog, IDC_VBR_QUALITY, TBM_SETTICFREQ, kVbrTickSpacing, 0);
+    SetSlider(dialog, IDC_VBR_QUALITY, 1, kHighestVbrQuality, settings.vbrQuality);
+}
+
+void ReadVbr(HWND dialog, Mp3EncodeSettings& settings) {
+    const bool checked = IsChecked(dialog, IDC_VBR);
+    if (checked) settings.vbrQuality = SliderPosition(dialog, IDC_VBR_QUALITY);
+    if (IsWindowEnabled(GetDlgItem(dialog, IDC_VBR))) settings.vbrOn = checked;
+}
+
+// A save goes by the flags, so they follow the words that the page shows.
+void ReadStereoMode(HWND dialog, Mp3EncodeSettings& settings) {
+    const int checked = GetCheckedRadioButton(dialog, IDC_MONO, IDC_STEREO, IDC_JOINT_STEREO);
+    const ModeButton& button = *std::ranges::find(kModeButtons, checked, &ModeButton::id);
+    settings.channelMode = button.mode;
+    settings.flags &= ~(ENCODE_MONO | ENCODE_DUAL_CHANNEL | ENCODE_JOINT_STEREO | ENCODE_MID_SIDE | ENCODE_INTENSITY);
+    settings.flags |= button.flag;
+    if (button.mode != CHANNEL_MODE_JOINT) return;
+    if (settings.midSide) settings.flags |= ENCODE_MID_SIDE;
+    if (settings.intensity) settings.flags |= ENCODE_INTENSITY;
+}
+
+}  // namespace
+
+HRESULT Mp3SettingsPage::InitEncodePage(HWND dialog) {
+    const Mp3EncodeSettings* settings = GetEncodeSettings(working_);
+    if (!settings) return E_INVALIDARG;
+    const TemplateFormat& format = *working_->format;
+    const WAVEFORMATEX& source = format.sourceFormat ? *format.sourceFormat : format.format;
+
+    ShowStereoMode(dialog, *settings, source);
+    ShowVbr(dialog, *settings, source);
+    ShowBitrates(dialog, *settings, source);
+    const EncoderQualityMode effort = QualityModeOf(settings->quality);
+    SetSlider(dialog, IDC_EFFORT, ENCODER_FASTEST, ENCODER_HIGHEST, effort);
+    ShowEffortText(dialog, effort);
+    for (const SettingBox& box : kSettingBoxes) SetChecked(dialog, box.id, settings->*box.word);
+    return S_OK;
+}
+
+HRESULT Mp3SettingsPage::ReadEncodePage(HWND dialog) {
+    Mp3EncodeSettings* settings = GetEncodeSettings(working_);
+    if (!settings) return E_INVALIDARG;
+    if (const BitrateChoice* choice = SelectedChoice(dialog)) {
+        settings->bitrate = choice->bitrate;
+        settings->sampleRate = choice->sampleRate;
+    }
+    settings->quality = SliderPosition(dialog, IDC_EFFORT) * kQualityPerEffortStep;
+    for (const SettingBox& box : kSettingBoxes) settings->*box.word = IsChecked(dialog, box.id);
+    ReadVbr(dialog, *settings);
+    ReadStereoMode(dialog, *settings);
+    return S_OK;
+}
+
+BOOL Mp3SettingsPage::EncodePageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_DESTROY:
+        ClearBitrateCombo(GetDlgItem(dialog, IDC_BITRATE));
+        break;
+    case WM_SHOWWINDOW:
+        if (wParam) ReadEncodePage(dialog);
+        break;
+    case WM_HELP:
+        ShowPageHelp(dialog, lParam, kHelpIds);
+        return TRUE;
+    case WM_COMMAND:
+        OnEncodeCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+        break;
+    case WM_HSCROLL:
+        if (LOWORD(wParam) != TB_ENDTRACK) OnSliderMoved(dialog, reinterpret_cast<HWND>(lParam));
+        break;
+    }
+    return FALSE;
+}
+
+void Mp3SettingsPage::OnEncodeCommand(HWND dialog, int id, int notification) {
+    Mp3EncodeSettings* settings = GetEncodeSettings(working_);
+    if (!settings) return;
+    if (id == IDC_BITRATE && notification == CBN_SELCHANGE) {
+        const BitrateChoice* choice = SelectedChoice(dialog);
+        if (choice && (choice->bitrate != settings->bitrate || choice->sampleRate != settings->sampleRate))
+            dirty_ = true;
+    } else if (id == IDC_COPYRIGHTED || id == IDC_PRIVATE || id == IDC_ORIGINAL) {
+        dirty_ = true;
+    } else if (id == IDC_VBR || (id >= IDC_MONO && id <= IDC_INTENSITY)) {
+        // These decide what the other controls offer. The slider can't stand at 0, so that is seen first.
+        const bool lacksVbrQuality = id == IDC_VBR && IsChecked(dialog, IDC_VBR) && settings->vbrQuality == 0;
+        ReadEncodePage(dialog);
+        if (lacksVbrQuality) settings->vbrQuality = kDefaultVbrQuality;
+        InitEncodePage(dialog);
+        dirty_ = true;
+    }
+}
+
+void Mp3SettingsPage::OnSliderMoved(HWND dialog, HWND slider) {
+    const int id = GetDlgCtrlID(slider);
+    if (id != IDC_EFFORT && id != IDC_VBR_QUALITY) return;
+    const int position = SliderPosition(dialog, id);
+    if (id == IDC_EFFORT) {
+        ShowEffortText(dialog, position);
+    } else {
+        ShowVbrQualityText(dialog, position);
+        if (Mp3EncodeSettings* settings = GetEncodeSettings(working_)) settings->vbrQuality = position;
+    }
+    dirty_ = true;
+}
