@@ -1,5 +1,7 @@
 #include "host/saver.h"
 
+#include "host/settings_window.h"
+
 namespace host {
 namespace {
 
@@ -26,6 +28,22 @@ std::wstring Saver::PresetName(int index) const {
 }
 
 void Saver::SelectPreset(int index) { Check(plugin_->SelectTemplate(index), kSubject); }
+
+std::shared_ptr<EncodeTemplate> Saver::CopyCurrentTemplate() const {
+    EncodeTemplate* copy = nullptr;
+    Check(plugin_->GetTemplateCopy(&copy), kSubject);
+    return {copy, [plugin = plugin_](EncodeTemplate* used) { plugin->FreeTemplate(used); }};
+}
+
+bool Saver::EditSettings(IAudioStream& source) {
+    const auto before = CopyCurrentTemplate();
+    Check(source.GetFormat(&before->format->format, sizeof(WAVEFORMATEX), nullptr, nullptr, 0, nullptr), kSubject);
+    Check(plugin_->SetTemplate(before.get()), kSubject);
+
+    const bool accepted = ShowSettingsWindow(Plugin());
+    if (!accepted) Check(plugin_->SetTemplate(before.get()), kSubject);
+    return accepted;
+}
 
 ComPtr<IFileWriter> Saver::CreateWriter(const std::filesystem::path& path, IUnknown* source,
                                         IMediaMetadata* metadata) const {

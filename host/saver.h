@@ -5,6 +5,8 @@
 #include "host/site.h"
 #include "sdk/writer_plugin.h"
 
+#include <memory>
+
 namespace host {
 
 // Every operation throws Failure.
@@ -19,6 +21,10 @@ public:
     int PresetCount() const;
     std::wstring PresetName(int index) const;
     void SelectPreset(int index);
+    std::shared_ptr<EncodeTemplate> CopyCurrentTemplate() const;
+    // Shows the plug-in's pages with the choices that suit the source. False, with the settings as they were,
+    // when the user cancels.
+    bool EditSettings(IAudioStream& source);
 
     // With the current template. Without a source the writer can only update the file's tags.
     ComPtr<IFileWriter> CreateWriter(const std::filesystem::path& path, IUnknown* source,

@@ -51,6 +51,7 @@ private:
 
 void RunEncode(Arguments& arguments) {
     const int64_t preset = arguments.TakeNumber(L"--preset").value_or(0);
+    const bool showsSettings = arguments.TakeFlag(L"--settings");
     const TagOptions tags(arguments);
     const std::vector<std::wstring> files = arguments.TakeOperands(2);
 
@@ -59,10 +60,13 @@ void RunEncode(Arguments& arguments) {
         throw UsageError("--preset takes 0 to " + std::to_string(saver.PresetCount() - 1));
     saver.SelectPreset(preset);
     tags.Configure(saver);
-    const ComPtr<DocumentMetadata> metadata = tags.ChangesMetadata() ? tags.ApplyTo({}) : nullptr;
+    // The plug-in writes an ID3v2 tag, even one of the page's own texts, only for a host that has metadata.
+    const ComPtr<DocumentMetadata> metadata = showsSettings || tags.ChangesMetadata() ? tags.ApplyTo({}) : nullptr;
     const ComPtr<IAudioStream> source = OpenWavFile(files[0]);
+    if (showsSettings && !saver.EditSettings(*source.Get())) throw Failure(files[1], E_CANCELLED);
     saver.Save(files[1], source.Get(), metadata.Get(), ProgressLine().Get());
-    std::printf("Wrote %s (%s)\n", ToUtf8(files[1]).c_str(), ToUtf8(saver.PresetName(preset)).c_str());
+    const std::string settings = showsSettings ? "your settings" : ToUtf8(saver.PresetName(preset));
+    std::printf("Wrote %s (%s)\n", ToUtf8(files[1]).c_str(), settings.c_str());
 }
 
 }  // namespace host

@@ -22,9 +22,12 @@ constexpr Verb kVerbs[] = {
     {"info", "FILE", "Show what an MP3 file holds.", RunInfo},
     {"decode", "FILE OUT.wav [--start SAMPLE] [--frames N]", "Decode an MP3 file, or N sample frames of it.",
      RunDecode},
-    {"encode", "IN.wav OUT.mp3 [--preset N] [TAGS]",
-     "Save as MP3. Presets: 0 is 128 kbit/s, 1 to 7 are 64 to 320 kbit/s, 8 to 10 are VBR. Ctrl-C cancels.", RunEncode},
+    {"encode", "IN.wav OUT.mp3 [--preset N] [--settings] [TAGS]",
+     "Save as MP3. Presets: 0 is 128 kbit/s, 1 to 7 are 64 to 320 kbit/s, 8 to 10 are VBR. Ctrl-C cancels.\n"
+     "      --settings first opens the pages of encoder settings and ID3 fields.",
+     RunEncode},
     {"tag", "FILE [TAGS]", "Change the tags of an MP3 file. Its audio and whatever isn't given stay.", RunTag},
+    {"about", "", "Open the plug-in's about box.", RunAbout},
     {"register", "", "Enter the plug-in in the registry, where editors look for it.", RunRegister},
     {"unregister", "", "Take it out again.", RunUnregister},
 };

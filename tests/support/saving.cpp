@@ -13,12 +13,6 @@ int32_t& Field(const EncodeTemplate& encodeTemplate, BlobField field) {
     return static_cast<int32_t*>(encodeTemplate.format->settings)[field / sizeof(int32_t)];
 }
 
-SaveTest::Template SaveTest::CurrentTemplate() {
-    EncodeTemplate* copy = nullptr;
-    host::Check(plugin.GetTemplateCopy(&copy), L"template");
-    return Template(copy, [this](EncodeTemplate* used) { saver.GetSite().DestroyTemplate(used); });
-}
-
 void SaveTest::Configure(int preset, const BlobChanges& changes) {
     saver.SelectPreset(preset);
     const Template changed = CurrentTemplate();

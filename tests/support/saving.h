@@ -35,8 +35,7 @@ class SaveTest : public testing::Test {
 protected:
     using Template = std::shared_ptr<EncodeTemplate>;
 
-    // A copy of the plug-in's current template.
-    Template CurrentTemplate();
+    Template CurrentTemplate() { return saver.CopyCurrentTemplate(); }
     void Configure(int preset, const BlobChanges& changes = {});
     HRESULT Write(IUnknown* source, IHostProgress* progress = nullptr);
 

@@ -1,0 +1,15 @@
+// A window with a tab for each of the plug-in's property pages, as an editor's save dialog has.
+#pragma once
+
+#include "sdk/writer_plugin.h"
+
+namespace host {
+
+inline constexpr wchar_t kSettingsWindowTitle[] = L"MP3 Settings";
+inline constexpr int kSettingsTabsId = 100;
+
+// Lets the user edit the plug-in's current template. False when the user cancels; a page that was left
+// before that has already been applied. Throws Failure.
+bool ShowSettingsWindow(IWriterPlugin& plugin);
+
+}  // namespace host

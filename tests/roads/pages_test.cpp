@@ -1,0 +1,340 @@
+// The property pages and the about box, through the DLL and with real window messages.
+#include "build_settings.h"
+#include "host/document_metadata.h"
+#include "host/link_control.h"
+#include "host/page_site.h"
+#include "host/settings_window.h"
+#include "resources/about_ids.h"
+#include "resources/page_ids.h"
+#include "sdk/reader_plugin.h"
+#include "tests/support/import_hook.h"
+#include "tests/support/language_file.h"
+#include "tests/support/saving.h"
+#include "tests/support/tools.h"
+#include "tests/support/window_driver.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+namespace {
+
+using namespace test;
+
+constexpr int kEncodePage = 0, kId3Page = 1;
+
+bool IsEnabled(HWND window, int id) { return IsWindowEnabled(FindControl(window, id)); }
+
+LRESULT Send(HWND window, int id, UINT message, WPARAM wParam = 0, const void* lParam = nullptr) {
+    return SendMessageW(FindControl(window, id), message, wParam, reinterpret_cast<LPARAM>(lParam));
+}
+
+void Type(HWND window, int id, std::wstring_view text) {
+    for (const wchar_t ch : text) Send(window, id, WM_CHAR, ch);
+}
+
+// Arrives at the item by an arrow key, so that the list notifies its page by itself.
+void Choose(HWND window, int id, const wchar_t* item) {
+    const LRESULT index = Send(window, id, CB_FINDSTRINGEXACT, -1, item);
+    ASSERT_GT(index, 0);
+    Send(window, id, CB_SETCURSEL, index - 1);
+    Send(window, id, WM_KEYDOWN, VK_DOWN);
+}
+
+void TurnToId3Page(HWND window) { Send(window, host::kSettingsTabsId, TCM_SETCURFOCUS, kId3Page); }
+
+class SettingsWindowGui : public SaveTest {
+protected:
+    ModalWindow Open() {
+        return {host::kSettingsWindowTitle, [this] { return saver.EditSettings(*source.Get()); }};
+    }
+
+    void AcceptAndSave(ModalWindow& window) {
+        Click(window, IDOK);
+        ASSERT_TRUE(window.Result());
+        saver.Save(path, source.Get(), MakeComObject<host::DocumentMetadata>(host::Metadata{}).Get());
+    }
+
+    const ComPtr<IAudioStream> source = ToneSource(44100, 2, 11025);
+};
+
+TEST_F(SettingsWindowGui, WhatIsChosenOnBothPagesReachesTheFile) {
+    auto window = Open();
+    EXPECT_EQ(FindLayoutFault(GetParent(FindControl(window, IDC_BITRATE))), "");
+    SaveScreenshot("encode_page");
+    Choose(window, IDC_BITRATE, L"96 Kbps, 44,100 Hz");
+    for (const int id : {IDC_MONO, IDC_COPYRIGHTED, IDC_PRIVATE, IDC_ORIGINAL}) Click(window, id);
+
+    TurnToId3Page(window);
+    EXPECT_EQ(FindLayoutFault(GetParent(FindControl(window, IDC_TITLE))), "");
+    Type(window, IDC_TITLE, L"Caf\u00E9 at Dawn");
+    Type(window, IDC_ARTIST, L"The Early Risers");
+    Type(window, IDC_ALBUM, L"Mornings");
+    Type(window, IDC_COPYRIGHT, L"2004 The Early Risers");
+    Type(window, IDC_COMMENTS, L"Second take");
+    Type(window, IDC_YEAR, L"20045");
+    Choose(window, IDC_GENRE, L"Jazz");
+    SaveScreenshot("id3_page");
+    AcceptAndSave(window);
+
+    EXPECT_EQ(RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate,channels,bit_rate", "-of",
+                       "csv=p=0", path}),
+              "44100,1,96000\n");
+    EXPECT_EQ(RunPython(R"(
+import sys, mutagen.id3
+tag = mutagen.id3.ID3(sys.argv[1], load_v1=False)
+print(*(tag[id] for id in ('TIT2', 'TPE1', 'TALB', 'TCOP', 'TDRC')), *tag.getall('COMM'), *tag['TCON'].genres, sep='|'))",
+                        {path}),
+              "Café at Dawn|The Early Risers|Mornings|2004 The Early Risers|2004|Second take|Jazz\n");
+    constexpr uint32_t kPrivateCopyrightOriginal = 0x10C;
+    for (const WalkedFrame& frame : WalkFrames(ReadBytes(path)))
+        ASSERT_EQ(frame.header & kPrivateCopyrightOriginal, kPrivateCopyrightOriginal);
+}
+
+TEST_F(SettingsWindowGui, VbrAndTheTagSwitchReachTheFile) {
+    auto window = Open();
+    Click(window, IDC_VBR);
+    EXPECT_FALSE(IsEnabled(window, IDC_BITRATE));
+    Click(window, IDC_DUAL_CHANNEL);
+    EXPECT_FALSE(IsEnabled(window, IDC_MID_SIDE));
+    TurnToId3Page(window);
+    Click(window, IDC_SAVE_TAGS);
+    EXPECT_FALSE(IsEnabled(window, IDC_TITLE));
+    AcceptAndSave(window);
+
+    constexpr char kPrintModeAndTags[] = R"(
+import sys, mutagen.mp3 as mp3
+file = mp3.MP3(sys.argv[1])
+print(file.info.bitrate_mode == mp3.BitrateMode.VBR, file.tags))";
+    EXPECT_EQ(RunPython(kPrintModeAndTags, {path}), "True None\n");
+    constexpr uint32_t kModeBits = 0xC0, kDualChannel = 0x80;
+    EXPECT_EQ(WalkFrames(ReadBytes(path)).back().header & kModeBits, kDualChannel);
+
+    // Mono disables the VBR box but leaves its choice standing.
+    auto again = Open();
+    Click(again, IDC_MONO);
+    EXPECT_FALSE(IsEnabled(again, IDC_VBR));
+    AcceptAndSave(again);
+    EXPECT_EQ(Listen(path).channels, 1);
+    EXPECT_EQ(RunPython(kPrintModeAndTags, {path}), "True None\n");
+}
+
+TEST_F(SettingsWindowGui, CancelUndoesAPageThatWasAlreadyLeft) {
+    const int outstanding = saver.GetSite().Outstanding();
+    auto window = Open();
+    Click(window, IDC_PRIVATE);
+    TurnToId3Page(window);
+    PressKey(window, VK_ESCAPE);
+    EXPECT_FALSE(window.Result());
+    EXPECT_EQ(saver.GetSite().Outstanding(), outstanding);
+    EXPECT_EQ(Field(*CurrentTemplate(), kPrivate), 0);
+}
+
+// Holds pages itself, in a window that is never shown.
+class Pages : public SaveTest {
+protected:
+    static ComPtr<IPropertyPage> PageOf(IWriterPlugin& owner, int index) {
+        ComPtr<IPropertyPage> page;
+        host::Check(owner.GetPropertyPage(index, page.GetAddressOf()), L"page");
+        return page;
+    }
+
+    ComPtr<IPropertyPage> Activate(int index, IWriterPlugin& owner) {
+        const ComPtr<IPropertyPage> page = PageOf(owner, index);
+        IUnknown* object = &owner;
+        EXPECT_EQ(page->SetPageSite(pageSite.Get()), S_OK);
+        EXPECT_EQ(page->SetObjects(1, &object), S_OK);
+        EXPECT_EQ(page->Activate(window, &area, FALSE), S_OK);
+        return page;
+    }
+    ComPtr<IPropertyPage> Activate(int index) { return Activate(index, plugin); }
+
+    void ChangeTemplate(const std::function<void(EncodeTemplate&)>& change) {
+        const Template changed = CurrentTemplate();
+        change(*changed);
+        ASSERT_EQ(plugin.SetTemplate(changed.get()), S_OK);
+    }
+
+    // As the button would tell it; BM_CLICK needs the display's focus.
+    void Toggle(int id) {
+        const HWND button = FindControl(window, id);
+        Send(window, id, BM_SETCHECK, !Send(window, id, BM_GETCHECK));
+        SendMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    }
+
+    const UniqueResource<HWND, DestroyWindow> ownedWindow{
+        CreateWindowW(L"Static", L"", WS_POPUP, 0, 0, 500, 500, nullptr, nullptr, nullptr, nullptr)};
+    const HWND window = ownedWindow.Get();
+    const RECT area = {0, 0, 500, 500};
+    const ComPtr<host::PageSite> pageSite = MakeComObject<host::PageSite>();
+};
+
+TEST_F(Pages, RefuseCallsOutOfTurn) {
+    ComPtr<IPropertyPage> page;
+    EXPECT_EQ(plugin.GetPropertyPage(2, page.GetAddressOf()), E_NOINTERFACE);
+    page = PageOf(plugin, kEncodePage);
+    IUnknown* notThePlugin = pageSite.Get();
+    for (const HRESULT refusal :
+         {page->SetPageSite(nullptr), page->Activate(window, &area, FALSE), page->Apply(), page->Show(SW_SHOW),
+          page->Move(&area), page->Deactivate(), page->SetObjects(0, nullptr), page->SetObjects(2, &notThePlugin)})
+        EXPECT_EQ(refusal, E_UNEXPECTED);
+    EXPECT_EQ(page->SetObjects(1, &notThePlugin), E_NOINTERFACE);
+
+    EXPECT_EQ(Activate(kEncodePage).Get(), page.Get());
+    EXPECT_EQ(page->Activate(window, &area, FALSE), E_UNEXPECTED);
+    EXPECT_EQ(page->Show(SW_MINIMIZE), E_INVALIDARG);
+    EXPECT_EQ(page->Apply(), S_OK);
+    EXPECT_EQ(plugin.IsDirty(), S_FALSE);
+}
+
+TEST_F(Pages, GiveEverythingBackWhenReleasedWhileActive) {
+    const int outstanding = saver.GetSite().Outstanding();
+    for (const int index : {kEncodePage, kId3Page, kEncodePage}) {
+        Activate(index);
+        EXPECT_EQ(saver.GetSite().Outstanding(), outstanding);
+        EXPECT_EQ(GetWindow(window, GW_CHILD), nullptr);
+        pageSite->AddRef();
+        EXPECT_EQ(pageSite->Release(), 1u);
+    }
+
+    // A page may be the last to let go of the plug-in object.
+    const auto site = MakeComObject<host::Site>();
+    ComPtr<IPropertyPage> survivor = PageOf(host::Saver(library, site).Plugin(), kId3Page);
+    survivor.Reset();
+    EXPECT_EQ(site->Outstanding(), 0);
+}
+
+TEST_F(Pages, OfferWhatSuitsTheSource) {
+    const ComPtr<IHostSettingsPage> page = QueryFor<IHostSettingsPage>(Activate(kEncodePage).Get());
+    const auto showFor = [&](int sampleRate, int channels) {
+        ChangeTemplate(
+            [&](EncodeTemplate& changed) { changed.format->format = host::PcmFormat(sampleRate, channels); });
+        ASSERT_EQ(page->Refresh(), S_OK);
+    };
+    const auto find = [&](const wchar_t* item) { return Send(window, IDC_BITRATE, CB_FINDSTRINGEXACT, -1, item); };
+
+    showFor(22050, 2);
+    EXPECT_EQ(TextOf(window, IDC_BITRATE), L"128 Kbps, 44,100 Hz");
+    EXPECT_EQ(find(L"64 Kbps, 22,050 Hz") + 1, find(L"64 Kbps, 44,100 Hz"));
+    EXPECT_TRUE(IsEnabled(window, IDC_VBR) && IsEnabled(window, IDC_MONO));
+    showFor(8000, 1);
+    EXPECT_FALSE(IsEnabled(window, IDC_VBR) || IsEnabled(window, IDC_MONO) || IsEnabled(window, IDC_MID_SIDE));
+    EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+}
+
+TEST_F(Pages, SlidersAndAnEmptySelectionAreReadBack) {
+    Configure(0, {{kVbrQuality, 0}});
+    const auto page = Activate(kEncodePage);
+    Toggle(IDC_VBR);
+    EXPECT_EQ(TextOf(window, IDC_VBR_QUALITY_TEXT), L"50");
+    ASSERT_EQ(page->Apply(), S_OK);
+
+    Send(window, IDC_BITRATE, CB_SETCURSEL, -1);
+    Send(window, IDC_VBR_QUALITY, WM_KEYDOWN, VK_END);
+    Send(window, IDC_EFFORT, WM_KEYDOWN, VK_END);
+    EXPECT_EQ(TextOf(window, IDC_VBR_QUALITY_TEXT), L"100");
+    EXPECT_EQ(TextOf(window, IDC_EFFORT_TEXT), L"Highest quality");
+    ASSERT_EQ(page->Deactivate(), S_OK);
+    ASSERT_EQ(page->Apply(), S_OK);
+
+    const Template applied = CurrentTemplate();
+    const BlobChanges expected = {{kBitrate, 128000}, {kSampleRate, 44100}, {kQuality, 10},
+                                  {kVbrOn, 1},        {kVbrQuality, 100},   {kFlags, 0x1C6}};
+    for (const auto& [field, value] : expected) EXPECT_EQ(Field(*applied, field), value) << field;
+}
+
+TEST_F(Pages, Id3PageGrowsAShortBlobAndKeepsALongComment) {
+    constexpr uint32_t kSettingsOnly = kId3Record, kWholeBlob = 2166, kComment = kId3Record + 1033;
+    const auto comment = [](const EncodeTemplate& stored) {
+        return static_cast<char*>(stored.format->settings) + kComment;
+    };
+    const auto typeAndApply = [&] {
+        const auto page = Activate(kId3Page);
+        EXPECT_EQ(TextOf(window, IDC_GENRE), L"Blues");
+        Type(window, IDC_YEAR, L"1");
+        ASSERT_EQ(page->Apply(), S_OK);
+    };
+
+    ChangeTemplate([](EncodeTemplate& changed) { changed.format->settingsSize = kSettingsOnly; });
+    typeAndApply();
+    ASSERT_EQ(CurrentTemplate()->format->settingsSize, kWholeBlob);
+    EXPECT_EQ(Field(*CurrentTemplate(), kWriteTags), 1);
+    EXPECT_EQ(Field(*CurrentTemplate(), kBitrate), 128000);
+
+    const std::string longComment(1000, 'c');
+    ChangeTemplate([&](EncodeTemplate& changed) { longComment.copy(comment(changed), longComment.size()); });
+    typeAndApply();
+    EXPECT_EQ(comment(*CurrentTemplate()), longComment);
+}
+
+TEST_F(Pages, LanguageFileReplacesWhatItHolds) {
+    const host::PluginLibrary copy(InstallTranslatedPlugin(folder.Get()));
+    const UniqueModule unloadAtTheEnd(copy.Module());
+    const auto site = MakeComObject<host::Site>();
+    site->SetOption(HOST_OPTION_LANGUAGE, kGerman);
+    const host::Saver german(copy, site);
+
+    const auto describe = [](const ComPtr<IPropertyPage>& page) {
+        PROPPAGEINFO info = {};
+        EXPECT_EQ(page->GetPageInfo(&info), S_OK);
+        const TaskText title(info.pszTitle), helpFile(info.pszHelpFile);
+        return std::pair<std::wstring, LONG>(title.Get(), info.size.cx);
+    };
+    const auto encodePage = Activate(kEncodePage, german.Plugin()), id3Page = Activate(kId3Page, german.Plugin());
+    EXPECT_EQ(TextOf(window, IDC_EFFORT_TEXT), L"Am schnellsten");
+    EXPECT_EQ(TextOf(window, IDC_TITLE_LABEL), L"&Titel:");
+    const auto [encodeTitle, encodeWidth] = describe(encodePage);
+    EXPECT_EQ(encodeTitle, L"Encode Settings");
+    EXPECT_EQ(describe(id3Page), std::pair(std::wstring(L"ID3-Einstellungen"), LONG{MulDiv(encodeWidth, 100, 260)}));
+}
+
+std::wstring g_openedAddress;
+
+HINSTANCE WINAPI RecordAddress(HWND, const wchar_t*, const wchar_t* address, const wchar_t*, const wchar_t*, int) {
+    g_openedAddress = address;
+    return reinterpret_cast<HINSTANCE>(42);
+}
+
+constexpr wchar_t kAboutTitle[] = L"About Vantrel MP3 Audio File Format Plug-In";
+
+TEST(PluginAboutGui, OpensFromBothObjectsAndItsLinkOpensTheWebPage) {
+    host::RegisterLinkControl();
+    const host::PluginLibrary library;
+    const ImportHook hook(library.Module(), "ShellExecuteW", RecordAddress);
+    const std::function<int()> openers[] = {
+        [&] { return library.Create<IWriterPlugin>()->ShowAbout(nullptr); },
+        [&] { return QueryFor<IPluginInfo>(library.Create<IReaderPlugin>().Get())->ShowAbout(nullptr); }};
+    for (const auto& open : openers) {
+        ModalWindow sheet(kAboutTitle, open);
+        EXPECT_EQ(TextOf(sheet, IDC_ABOUT_USER_TEXT),
+                  library.Path().native() + L"\r\nBuilt using the ISO/MPEG Layer-3 Encoder Library V3.100.0");
+        SaveScreenshot("plugin_about");
+        Send(sheet, IDC_ABOUT_LINK, WM_LBUTTONUP);
+        EXPECT_EQ(std::exchange(g_openedAddress, {}), L"" KELMP3_WEB_ADDRESS);
+        Click(sheet, IDOK);
+        EXPECT_EQ(sheet.Result(), S_OK);
+    }
+}
+
+// Runs the command line, and answers its window with a button.
+ToolResult RunHostAndAnswer(const std::vector<Word>& arguments, const wchar_t* title, int button) {
+    auto result = std::async(std::launch::async, RunHost, arguments);
+    WaitUntil([&] { return IsWindowVisible(FindWindowW(nullptr, title)); }, "the host's window");
+    PostMessageW(FindWindowW(nullptr, title), WM_COMMAND, button, 0);
+    return result.get();
+}
+
+TEST(CommandLineGui, OpensTheAboutBoxAndSavesOnlyAfterOk) {
+    EXPECT_EQ(RunHostAndAnswer({"about"}, kAboutTitle, IDOK).exitCode, 0);
+
+    const TempFolder folder;
+    RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=0.2", folder / "in.wav"});
+    for (const int button : {IDCANCEL, IDOK}) {
+        const ToolResult result = RunHostAndAnswer({"encode", folder / "in.wav", folder / "out.mp3", "--settings"},
+                                                   host::kSettingsWindowTitle, button);
+        EXPECT_EQ(result.exitCode == 0, button == IDOK) << result.errors;
+        EXPECT_EQ(std::filesystem::exists(folder / "out.mp3"), button == IDOK);
+    }
+    EXPECT_EQ(BigEndianAt(ReadBytes(folder / "out.mp3"), 0, 3), uint32_t{'I' << 16 | 'D' << 8 | '3'});
+}
+
+}  // namespace
