@@ -30,12 +30,19 @@ struct TwoChannelsSse2 {
     static constexpr int32_t kCount = 2;
 
     static Value Load(const double* at) { return _mm_loadu_pd(at); }
+    static Value Load(const float* at) { return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadu_si64(at))); }
     static void Store(double* at, Value value) { _mm_storeu_pd(at, value); }
+    static void Store(float* at, Value value) { _mm_storeu_si64(at, _mm_castps_si128(_mm_cvtpd_ps(value))); }
     static Value Flush(Value value, double limit) {
         const Value magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), value);
         return _mm_andnot_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(limit)), value);
     }
 };
+
+// True of every section of a low-pass of even order, whose output is then a mere sum.
+bool HasZerosAtNyquist(const IirSection& section) {
+    return section.b0 == 1.0 && section.b1 == 2.0 && section.b2 == 1.0;
+}
 
 bool IsBand(FilterType type) { return type == FILTER_BANDPASS || type == FILTER_BANDSTOP; }
 
@@ -110,6 +117,8 @@ void IirFilter::ProcessLanes(Sample* dst, const Sample* src, uint32_t frames, in
     // a decayed one there.
     const double fullScale = std::min(std::abs(gain_), 1.0);
     const double negligible = kNegligible * fullScale;
+    const bool sumsOnly = std::ranges::all_of(cascade, HasZerosAtNyquist);
+    const bool mixesInput = dryMix_ != 0.0;
     for (size_t frame = 0, at = firstChannel; frame < frames; ++frame, at += channels_) {
         const Value input = Lanes::Load(src + at);
         Value value = gain_ * input;
@@ -117,11 +126,11 @@ void IirFilter::ProcessLanes(Sample* dst, const Sample* src, uint32_t frames, in
             const Value w1 = Lanes::Load(section.w1 + firstChannel);
             const Value w2 = Lanes::Load(section.w2 + firstChannel);
             const Value w = value + section.f1 * w1 + section.f2 * w2;
-            value = section.b0 * w + section.b1 * w1 + section.b2 * w2;
+            value = sumsOnly ? w + (w1 + w1) + w2 : section.b0 * w + section.b1 * w1 + section.b2 * w2;
             Lanes::Store(section.w2 + firstChannel, w1);
             Lanes::Store(section.w1 + firstChannel, Lanes::Flush(w, negligible));
         }
-        Lanes::Store(dst + at, value + dryMix_ * input);
+        Lanes::Store(dst + at, mixesInput ? value + dryMix_ * input : value);
     }
     for (IirSection& section : cascade) {
         for (int32_t channel = firstChannel; channel < firstChannel + Lanes::kCount; ++channel) {
@@ -132,27 +141,22 @@ void IirFilter::ProcessLanes(Sample* dst, const Sample* src, uint32_t frames, in
 }
 
 template <class Sample>
-void IirFilter::ProcessEachChannel(Sample* dst, const Sample* src, uint32_t frames) {
-    for (int32_t channel = 0; channel < kFilterChannels; ++channel)
-        if (Selects(activeMask_, channel)) ProcessLanes<OneChannel>(dst, src, frames, channel);
-}
-
-void IirFilter::Activate(uint32_t mask) {
+void IirFilter::Process(Sample* dst, const Sample* src, uint32_t frames, uint32_t mask) {
     if (mask == 0) mask = kBothChannels;
     ClearChannels(mask & ~activeMask_);
     activeMask_ = mask;
+
+    if (sse2_ && channels_ == 2 && mask == kBothChannels) return ProcessLanes<TwoChannelsSse2>(dst, src, frames, 0);
+    for (int32_t channel = 0; channel < kFilterChannels; ++channel)
+        if (Selects(mask, channel)) ProcessLanes<OneChannel>(dst, src, frames, channel);
 }
 
 void IirFilter::ProcessFloat(float* dst, const float* src, uint32_t frames, uint32_t mask) {
-    Activate(mask);
-    ProcessEachChannel(dst, src, frames);
+    Process(dst, src, frames, mask);
 }
 
 void IirFilter::ProcessDouble(double* dst, const double* src, uint32_t frames, uint32_t mask) {
-    Activate(mask);
-    if (sse2_ && channels_ == 2 && activeMask_ == kBothChannels)
-        return ProcessLanes<TwoChannelsSse2>(dst, src, frames, 0);
-    ProcessEachChannel(dst, src, frames);
+    Process(dst, src, frames, mask);
 }
 
 void IirFilter::ClearChannels(uint32_t mask) {

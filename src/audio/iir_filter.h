@@ -70,9 +70,8 @@ private:
     std::span<IirSection> Cascade() { return std::span(sections_).first(sectionCount_); }
     bool Selects(uint32_t mask, int32_t channel) const { return channel < channels_ && (mask & (1u << channel)); }
     void Reset();
-    void Activate(uint32_t mask);
     template <class Sample>
-    void ProcessEachChannel(Sample* dst, const Sample* src, uint32_t frames);
+    void Process(Sample* dst, const Sample* src, uint32_t frames, uint32_t mask);
     template <class Lanes, class Sample>
     void ProcessLanes(Sample* dst, const Sample* src, uint32_t frames, int32_t firstChannel);
 

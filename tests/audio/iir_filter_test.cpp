@@ -134,14 +134,15 @@ TEST(IirDesign, ExhaustivePairingBeatsFirstComeFirstServed) {
     }
 }
 
-TEST(IirFilter, EveryPathGivesTheDesignedResponseInBlocksAndInPlace) {
+void ExpectEveryPathToAgree(uint32_t order, double gainDb) {
+    SCOPED_TRACE(order);
     constexpr uint32_t kFrames = 400;
     const double frequencies[] = {0.05, 0.15};
     Samples in;
     for (uint32_t frame = 0; frame < kFrames; ++frame)
         for (const double frequency : frequencies) in.push_back(std::sin(2 * std::numbers::pi * frequency * frame));
 
-    IirFilter plain = Designed(FILTER_LOWPASS, FILTER_BUTTERWORTH, 5, 0.1, 1, 6, kFilterNoSimd);
+    IirFilter plain = Designed(FILTER_LOWPASS, FILTER_BUTTERWORTH, order, 0.1, 1, gainDb, kFilterNoSimd);
     Samples whole(in.size());
     plain.ProcessDouble(whole.data(), in.data(), kFrames, 0);
     for (size_t channel = 0; channel < 2; ++channel) {
@@ -150,15 +151,24 @@ TEST(IirFilter, EveryPathGivesTheDesignedResponseInBlocksAndInPlace) {
         EXPECT_NEAR(std::sqrt(energy / 50), Level(plain, frequencies[channel]), 1e-6);
     }
 
-    IirFilter vector = Designed(FILTER_LOWPASS, FILTER_BUTTERWORTH, 5, 0.1, 1, 6);
+    IirFilter vector = Designed(FILTER_LOWPASS, FILTER_BUTTERWORTH, order, 0.1, 1, gainDb);
+    IirFilter floatVector = vector;
     plain.Clear();
     std::vector<float> floats(in.begin(), in.end());
+    std::vector<float> vectorFloats = floats;
     for (size_t at = 0; at < in.size(); at += 2 * 25) {
         vector.ProcessDouble(&in[at], &in[at], 25, 0);
         plain.ProcessFloat(&floats[at], &floats[at], 25, 0);
+        floatVector.ProcessFloat(&vectorFloats[at], &vectorFloats[at], 25, 0);
     }
+    EXPECT_EQ(vectorFloats, floats);
     EXPECT_EQ(in, whole);
     for (size_t at = 0; at < in.size(); ++at) ASSERT_NEAR(floats[at], whole[at], 1e-6);
+}
+
+TEST(IirFilter, EveryPathGivesTheDesignedResponseInBlocksAndInPlace) {
+    ExpectEveryPathToAgree(5, 6);
+    ExpectEveryPathToAgree(8, 0);
 }
 
 // The low-pass has a tiny gain, and so tiny states. The bands have poles right beside their zeros.
