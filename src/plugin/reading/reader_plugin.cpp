@@ -3,6 +3,7 @@
 #include "foundation/resources.h"
 #include "foundation/strings.h"
 #include "plugin/mpeg/file_scan.h"
+#include "plugin/network/net_factory.h"
 #include "plugin/pages/plugin_about.h"
 #include "plugin/reading/media_file.h"
 #include "plugin/server/class_info.h"
@@ -30,6 +31,7 @@ HRESULT Mp3ReaderPlugin::Init() {
 }
 
 HRESULT Mp3ReaderPlugin::QueryInterface(REFIID iid, void** out) {
+    if (iid == IID_INetMp3Factory) return CreateNetMp3Factory(out);
     IReaderPlugin* const plugin = this;
     IPluginInfo* const info = this;
     return FindInterface(iid, out,

@@ -1,6 +1,7 @@
 #include "plugin/server/class_factory.h"
 
 #include "foundation/status.h"
+#include "plugin/network/net_factory.h"
 #include "plugin/reading/reader_plugin.h"
 #include "plugin/writing/writer_plugin.h"
 
@@ -29,6 +30,7 @@ HRESULT ClassFactory::CreateInstance(IUnknown*, REFIID iid, void** out) {
     if (classId_ != CLSID_Mp3FileFormat) return E_NOINTERFACE;
     if (iid == IID_IWriterPlugin) return CreatePlugin<Mp3WriterPlugin, IWriterPlugin>(out);
     if (iid == IID_IReaderPlugin) return CreatePlugin<Mp3ReaderPlugin, IReaderPlugin>(out);
+    if (iid == IID_INetMp3Factory) return CreateNetMp3Factory(out);
     return E_NOINTERFACE;
 }
 

@@ -1,0 +1,98 @@
+#include "plugin/network/net_decoder.h"
+
+#include "foundation/status.h"
+#include "foundation/time_units.h"
+#include "ui/crash_report.h"
+
+namespace {
+
+constexpr char kThreadLabel[] = "FileIO - MP3_NetRead";
+constexpr DWORD kStopPatienceMs = 5000;
+
+}  // namespace
+
+HRESULT NetDecoder::Start() {
+    mayProceed_.Reset(CreateEventW(nullptr, TRUE, TRUE, nullptr));
+    if (!mayProceed_) return E_FAIL;
+    // Suspended, since its first callback may already call Stop.
+    thread_.Reset(CreateThread(nullptr, 0, DecodeThread, this, CREATE_SUSPENDED, &threadId_));
+    if (!thread_) return E_FAIL;
+    threadShare_ = shared_from_this();
+    ResumeThread(thread_.Get());
+    return S_OK;
+}
+
+void NetDecoder::TogglePause() {
+    paused_ = !paused_;
+    (paused_ ? ResetEvent : SetEvent)(mayProceed_.Get());
+}
+
+void NetDecoder::Stop() {
+    running_ = false;
+    SetEvent(mayProceed_.Get());
+    if (GetCurrentThreadId() != threadId_ && WaitForSingleObject(thread_.Get(), kStopPatienceMs) == WAIT_OBJECT_0)
+        return;
+    // It may be waiting for a server that has gone quiet.
+    parameters_.ring->SignalStop(S_OK);
+    if (GetCurrentThreadId() != threadId_) WaitForSingleObject(thread_.Get(), kStopPatienceMs);
+}
+
+DWORD NetDecoder::DecodeThread(void* argument) {
+    const std::shared_ptr<NetDecoder> self = std::move(static_cast<NetDecoder*>(argument)->threadShare_);
+    const HRESULT result = RunWithCrashReport(kThreadLabel, [&] { return self->Run(); });
+    // Also after a crash: the host is waiting to hear of the end.
+    return RunWithCrashReport(kThreadLabel, [&] { return self->Finish(result); });
+}
+
+HRESULT NetDecoder::Run() {
+    RETURN_IF_FAILED(OpenDecoder());
+    announced_ = true;
+    SendStatus(parameters_.statusSink, NET_STATUS_DECODING_STARTED);
+
+    NetBlockRing& ring = *parameters_.ring;
+    for (MutableByteSpan block = parameters_.firstBytes; running_;) {
+        const HRESULT decoded = DecodeBlock(block);
+        ring.ReleaseBlock();
+        WaitForSingleObject(mayProceed_.Get(), INFINITE);
+        RETURN_IF_FAILED(decoded);
+        if (running_ && ring.PopBlock(block) != S_OK) return S_FALSE;
+    }
+    return S_OK;
+}
+
+HRESULT NetDecoder::Finish(HRESULT result) {
+    parameters_.ring->SignalStop(result);
+    if (announced_) SendStatus(parameters_.statusSink, NET_STATUS_DECODING_ENDED);
+    return result;
+}
+
+HRESULT NetDecoder::OpenDecoder() {
+    decoder_ = DescribeDecoderStream(parameters_.format);
+    DecoderBufferHeader source = {.length = parameters_.ring->GetBlockSize()};
+    DecoderBufferHeader output;
+    if (DecoderStreamSize(decoder_, source, output, DECODER_SIZE_OF_OUTPUT) != DECODER_STREAM_OK) return E_FILE_OPEN;
+    if (!output_.Resize(output.length)) return E_OUTOFMEMORY;
+    return DecoderStreamOpen(decoder_, false) == DECODER_STREAM_OK ? S_OK : E_FILE_OPEN;
+}
+
+// Goes on after the block is used up until no frame is left in the decoder, as this may be the last block.
+HRESULT NetDecoder::DecodeBlock(MutableByteSpan block) {
+    while (running_) {
+        DecoderBufferHeader source = {.length = block.size(), .data = block.data()};
+        DecoderBufferHeader output = {.length = output_.size(), .data = output_.data()};
+        DecoderStreamResult result = DECODER_STREAM_FAILED;
+        RunGuarded([&] { result = DecoderStreamConvert(decoder_, source, output); });
+        block = block.subspan(source.used);
+
+        if (output.used > 0 && running_) RETURN_IF_FAILED(Deliver(output.used));
+        if (result != DECODER_STREAM_OK) return E_CODEC_CONVERT;
+        if (source.used == 0 && output.used == 0) return block.empty() ? S_OK : E_CODEC_CONVERT;
+    }
+    return S_OK;
+}
+
+HRESULT NetDecoder::Deliver(uint32_t bytes) {
+    const int64_t time = time_;
+    time_ += SamplesToTime(bytes / (sizeof(int16_t) * decoder_.outputChannels), decoder_.outputRate);
+    return parameters_.stream ? parameters_.stream->Deliver(time, output_.data(), bytes) : S_OK;
+}

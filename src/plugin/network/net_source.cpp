@@ -1,0 +1,217 @@
+#include "plugin/network/net_source.h"
+
+#include "foundation/exception_guard.h"
+#include "foundation/numbers.h"
+#include "foundation/status.h"
+#include "foundation/strings.h"
+#include "foundation/time_units.h"
+#include "foundation/wave_format.h"
+#include "plugin/mpeg/file_scan.h"
+#include "plugin/mpeg/frame_sync.h"
+#include "plugin/mpeg/vbr_headers.h"
+#include "sdk/fourcc.h"
+
+namespace {
+
+constexpr uint32_t kBlockSize = 8192;
+constexpr bool kTempCopy = false;
+// A download that is no longer than this is a server's excuse, not audio.
+constexpr size_t kLongestRefusal = 1152;
+// Room for the junk before the first frame, the longest frame, and the header that vouches for it.
+constexpr size_t kProbeBytes = 4096;
+static_assert(kProbeBytes >= kResyncPositions + FrameSync::kLookAhead);
+constexpr size_t kMinXingBytes = 124;
+constexpr uint32_t kStreamMask = 1;
+
+template <class T, class... Arguments>
+HRESULT MakeShared(std::shared_ptr<T>& out, Arguments&&... arguments) {
+    return CatchOutOfMemory([&] {
+        out = std::make_shared<T>(std::forward<Arguments>(arguments)...);
+        return S_OK;
+    });
+}
+
+}  // namespace
+
+HRESULT NetMp3Source::QueryInterface(REFIID iid, void** out) {
+    return FindInterface(iid, out, {{IID_IUnknown, this}, {IID_INetMp3Source, this}});
+}
+
+HRESULT NetMp3Source::Open(uint32_t, uint32_t) {
+    if (ring_) return S_OK;
+    // The host may still hold the stream of the first open, whose format a second one needn't have.
+    if (IsHeadParsed()) return E_UNEXPECTED;
+    RETURN_IF_FAILED(Connect());
+
+    SendStatus(statusSink_, NET_STATUS_OPENED);
+    const HRESULT status = ParseFirstBlock();
+    if (status != S_OK) {
+        SendStatus(statusSink_, NET_STATUS_OPEN_FAILED);
+        Close();
+    }
+    return status;
+}
+
+HRESULT NetMp3Source::Connect() {
+    if (url_.empty()) return E_INVALIDARG;
+    std::shared_ptr<NetBlockRing> ring;
+    RETURN_IF_FAILED(MakeShared(ring));
+    ring->SetStatusSink(statusSink_.Get());
+    RETURN_IF_FAILED(ring->Open(url_.data(), kBlockSize, kTempCopy));
+    ring_ = std::move(ring);
+    return S_OK;
+}
+
+HRESULT NetMp3Source::ParseFirstBlock() {
+    // A share of our own, in case the host closes the source from a status call.
+    const std::shared_ptr<NetBlockRing> ring = ring_;
+    if (!ring) return E_FILE_OPEN;
+    streamCount_ = 1;
+    HeadBuffer buffer(*ring);
+    RETURN_IF_FAILED(buffer.Gather(kLongestRefusal + 1));
+    if (buffer.Bytes().empty()) return S_FALSE;
+    const bool isRefusal = buffer.Bytes().size() <= kLongestRefusal;
+
+    const HRESULT headStatus = head_.ParseStreamHead(buffer);
+    if (headStatus == E_BUSY) SendStatus(statusSink_, NET_STATUS_SERVER_FULL);
+    if (isRefusal && FAILED(headStatus)) return headStatus;
+    if (isRefusal || FAILED(headStatus) || !ring_) return E_FILE_OPEN;
+
+    RETURN_IF_FAILED(ProbeFormat(buffer));
+    firstBytes_ = buffer.Detach();
+    MakeWaveFormat(&pcmFormat_.emplace(), WAVE_FORMAT_PCM, format_.wfx.nSamplesPerSec, 16, format_.wfx.nChannels);
+    duration_ = FindDuration();
+    BuildStreamTable();
+    return S_OK;
+}
+
+// Leaves the buffer at the first frame. That is the one which the probe has confirmed: a live stream
+// begins in the middle of a frame, where bytes may look like a header by chance.
+HRESULT NetMp3Source::ProbeFormat(HeadBuffer& buffer) {
+    RETURN_IF_FAILED(buffer.Gather(kProbeBytes));
+    const ByteSpan probed = ByteReader(buffer.Bytes()).TakeUpTo(kProbeBytes);
+    int firstBit = -1;
+    RunGuarded([&] { firstBit = DecoderStreamProbe(probed, format_, false); });
+    if (firstBit < 0 || firstBit / 8 >= kResyncPositions) return E_FILE_OPEN;
+    buffer.Drop(firstBit / 8);
+    return S_OK;
+}
+
+int64_t NetMp3Source::FindDuration() const {
+    XingFrameInfo xing;
+    if (firstBytes_.size() >= kMinXingBytes && ParseXingFrame(xing, firstBytes_, nullptr, true) && xing.frames > 0) {
+        const int rate = format_.wfx.nSamplesPerSec;
+        return SamplesToTime(int64_t{xing.frames - 1} * Layer3SamplesPerFrame(rate), rate);
+    }
+    wchar_t milliseconds[32];
+    int32_t length = std::size(milliseconds);
+    if (head_.GetInfoText(FourCC("TLEN"), milliseconds, length) != S_OK) return 0;
+    return ParseUInt(milliseconds) * (kTimeUnitsPerSecond / 1000);
+}
+
+void NetMp3Source::BuildStreamTable() { entry_.emplace().bitrate = format_.wfx.nAvgBytesPerSec * 8; }
+
+HRESULT NetMp3Source::Close() {
+    StopDecode();
+    if (entry_ && entry_->stream) entry_->stream->Reset();
+    // The ring closes with its last share, which a decode thread that is held up may have.
+    if (ring_) ring_->SignalStop(S_OK);
+    ring_.reset();
+    firstBytes_.Reset();
+    pcmFormat_.reset();
+    head_.Clear();
+    return S_OK;
+}
+
+HRESULT NetMp3Source::StartDecode(uint32_t, uint32_t, uint32_t, uint32_t, int64_t* startTime) {
+    if (!ring_ || !IsHeadParsed()) return S_OK;
+    if (startTime) *startTime = 0;
+    if (decoder_) return S_OK;
+    // Stopping has ended the download, so there is nothing to start again.
+    if (firstBytes_.empty()) return S_FALSE;
+
+    RETURN_IF_FAILED(
+        MakeShared(decoder_, DecodeParameters{entry_->stream, ring_, statusSink_, format_, std::move(firstBytes_)}));
+    // The thread's callbacks may stop it, and so empty the member, before Start has returned.
+    const std::shared_ptr<NetDecoder> decoder = decoder_;
+    const HRESULT status = decoder->Start();
+    if (FAILED(status)) decoder_.reset();
+    return status;
+}
+
+HRESULT NetMp3Source::StopDecode() {
+    const std::shared_ptr<NetDecoder> decoder = std::move(decoder_);
+    if (!decoder) return S_OK;
+    decoder->Stop();
+    return E_FAIL;
+}
+
+HRESULT NetMp3Source::TogglePause(uint32_t) {
+    if (decoder_) decoder_->TogglePause();
+    return E_NOTIMPL;
+}
+
+HRESULT NetMp3Source::SetFactor(double factor) {
+    factor_ = factor;
+    return S_OK;
+}
+
+HRESULT NetMp3Source::GetTempCopyFlag() { return kTempCopy; }
+
+HRESULT NetMp3Source::SetStatusSink(INetStatusSink* sink) {
+    statusSink_ = sink;
+    return ring_ ? ring_->SetStatusSink(sink) : S_OK;
+}
+
+HRESULT NetMp3Source::SetUrl(const wchar_t* url) {
+    url_.Reset();
+    if (StrLen(url) == 0) return E_INVALIDARG;
+    return url_.Assign(std::span(url, StrLen(url) + 1)) ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT NetMp3Source::GetDuration(int64_t* time) { return IsHeadParsed() ? StoreResult(time, duration_) : E_FAIL; }
+
+HRESULT NetMp3Source::GetStreamCount(uint32_t* count) {
+    return IsHeadParsed() ? StoreResult(count, streamCount_) : E_FAIL;
+}
+
+HRESULT NetMp3Source::GetStreamMask(uint32_t* mask) { return IsHeadParsed() ? StoreResult(mask, kStreamMask) : E_FAIL; }
+
+HRESULT NetMp3Source::CheckStreamIndex(uint32_t index) const {
+    if (index >= streamCount_) return E_INVALIDARG;
+    return entry_ ? S_OK : E_FAIL;
+}
+
+HRESULT NetMp3Source::GetStreamType(uint32_t index, int32_t* kind) {
+    RETURN_IF_FAILED(CheckStreamIndex(index));
+    return StoreResult(kind, entry_->kind);
+}
+
+HRESULT NetMp3Source::GetStreamProperty(void* value, uint32_t size, uint32_t index, int32_t id) {
+    RETURN_IF_FAILED(CheckStreamIndex(index));
+    if (id != NET_PROPERTY_BYTES_PER_SECOND || !value || size < sizeof(int64_t)) return S_FALSE;
+    StoreLe<int64_t>(value, entry_->bitrate / 8);
+    return S_OK;
+}
+
+HRESULT NetMp3Source::GetInfoText(uint32_t id, wchar_t* buffer, int32_t* length) {
+    return length ? head_.GetInfoText(id, buffer, *length) : E_POINTER;
+}
+
+HRESULT NetMp3Source::EnsureStream(uint32_t index) {
+    RETURN_IF_FAILED(CheckStreamIndex(index));
+    if (entry_->stream) return S_OK;
+    std::shared_ptr<NetAudioStream> stream;
+    RETURN_IF_FAILED(MakeShared(stream, *this));
+    RETURN_IF_FAILED(stream->Init(entry_->index));
+    entry_->stream = std::move(stream);
+    return S_OK;
+}
+
+HRESULT NetMp3Source::GetStream(INetAudioStream** out, uint32_t index) {
+    RETURN_IF_FAILED(StoreResult(out, nullptr));
+    RETURN_IF_FAILED(EnsureStream(index));
+    *out = entry_->stream.get();
+    (*out)->AddRef();
+    return S_OK;
+}

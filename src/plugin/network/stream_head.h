@@ -1,0 +1,42 @@
+// What a network stream brings before its audio: an ID3v2 tag, or the ICY lines of a radio station.
+#pragma once
+
+#include "plugin/network/block_ring.h"
+
+// The first bytes of a download, copied out of the ring so that it doesn't matter where its blocks end.
+class HeadBuffer {
+public:
+    explicit HeadBuffer(NetBlockRing& ring) : ring_(ring) {}
+
+    // Waits for at least `count` bytes. Fewer are there afterwards only when the download has ended.
+    HRESULT Gather(size_t count);
+    ByteSpan Bytes() const { return bytes_; }
+    void Drop(size_t count);
+    GlobalBlock Detach() { return std::move(bytes_); }
+
+private:
+    NetBlockRing& ring_;
+    GlobalBlock bytes_;
+    bool ended_ = false;
+};
+
+class StreamHead {
+public:
+    // Takes the head off the front of the buffer. E_BUSY when the server says that it is full.
+    HRESULT ParseStreamHead(HeadBuffer& buffer);
+    // The tag's text wins over the station's.
+    HRESULT GetInfoText(uint32_t id, wchar_t* buffer, int32_t& length) const;
+    void Clear();
+
+private:
+    // Empty when the station didn't send it; else terminated.
+    using Text = GlobalArray<wchar_t>;
+
+    HRESULT SaveTag(HeadBuffer& buffer, size_t length);
+    HRESULT ReadIcyLines(HeadBuffer& buffer);
+
+    TempFile tagFile_;
+    Text icyName_;
+    Text icyGenre_;
+    Text icyUrl_;
+};

@@ -1,0 +1,123 @@
+#include "plugin/network/block_ring.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "host/net_sinks.h"
+#include "sdk/status_codes.h"
+#include "tests/support/import_hook.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/window_driver.h"
+#include "ui/message_box.h"
+
+namespace {
+
+using test::Bytes;
+using test::ImportHook;
+using test::LoopbackServer;
+
+Bytes CountingBytes(size_t size) {
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = i % 251;
+    return bytes;
+}
+
+// Gives each block back twice, which must count once.
+Bytes ReadAll(NetBlockRing& ring) {
+    Bytes all;
+    for (MutableByteSpan block; ring.PopBlock(block) == S_OK; ring.ReleaseBlock(), ring.ReleaseBlock())
+        all.insert(all.end(), block.begin(), block.end());
+    return all;
+}
+
+TEST(BlockRing, ThousandsOfSmallBlocksArriveInOrderWithNoWakeUpLost) {
+    const Bytes body = CountingBytes(20001);
+    const LoopbackServer server(body);
+    NetBlockRing ring;
+    ASSERT_EQ(ring.Open(server.Url().c_str(), 10, false), S_OK);
+    EXPECT_TRUE(ReadAll(ring) == body);
+    EXPECT_EQ(ring.SeekTempCopy(0), E_NOTIMPL);
+}
+
+TEST(BlockRing, TheConsumerHearsOfEachWait) {
+    // The server sends only while the consumer waits.
+    std::atomic<int> waits = 0;
+    const LoopbackServer server([&](const test::Connection& client) {
+        client.SendHead();
+        for (const int wait : {1, 2}) {
+            test::WaitUntil([&] { return waits >= wait; }, "the consumer");
+            client.Send(CountingBytes(200));
+        }
+        test::WaitUntil([&] { return waits >= 3; }, "the consumer");
+    });
+    std::vector<int> statuses;
+    const auto record = [&](NetStatus status) {
+        statuses.push_back(status);
+        waits += status == NET_STATUS_BUFFERING || status == NET_STATUS_REBUFFERING;
+    };
+    NetBlockRing ring;
+    ring.SetStatusSink(MakeComObject<host::StatusSink>(record).Get());
+    ASSERT_EQ(ring.Open(server.Url().c_str(), 100, false), S_OK);
+    EXPECT_EQ(ReadAll(ring).size(), 400u);
+    EXPECT_EQ(statuses, (std::vector{6, 1, 2, 0, 5, 0, 5}));
+}
+
+TEST(BlockRing, TheTemporaryCopyStaysWholeAcrossASeekAndGoesWithTheRing) {
+    static test::Path copy;
+    static const auto getName =
+        FindExport<decltype(&GetTempFileNameW)>(GetModuleHandleW(L"kernel32"), "GetTempFileNameW");
+    const ImportHook hook(
+        GetModuleHandleW(nullptr), "GetTempFileNameW",
+        +[](const wchar_t* folder, const wchar_t* prefix, UINT number, wchar_t* name) WINAPI {
+            const UINT result = getName(folder, prefix, number, name);
+            copy = name;
+            return result;
+        });
+    const Bytes body = CountingBytes(3000);
+    const LoopbackServer server(body);
+    NetBlockRing ring;
+    ASSERT_EQ(ring.Open(server.Url().c_str(), 100, true), S_OK);
+    test::WaitUntil([] { return std::filesystem::file_size(copy) == 1000; }, "the ring to fill");
+
+    EXPECT_EQ(ring.SeekTempCopy(5), S_OK);
+    EXPECT_TRUE(ReadAll(ring) == Bytes(body.begin() + 1000, body.end()));
+    EXPECT_TRUE(test::ReadBytes(copy) == body);
+    MutableByteSpan block;
+    EXPECT_EQ(ring.ReadTempCopyBlock(block), E_FAIL);
+    ring.Close();
+    EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+// Wine takes the options and ignores them, so all that can be seen is that they are set.
+TEST(BlockRing, BothReceiveTimeOutsAreSet) {
+    static std::map<DWORD, DWORD> options;
+    const ImportHook hook(
+        GetModuleHandleW(nullptr), "InternetSetOptionW", +[](HINTERNET, DWORD option, void* value, DWORD) WINAPI {
+            options[option] = *static_cast<DWORD*>(value);
+            return TRUE;
+        });
+    const LoopbackServer server{Bytes()};
+    NetBlockRing().Open(server.Url().c_str(), 100, false);
+    EXPECT_EQ(options[INTERNET_OPTION_RECEIVE_TIMEOUT], 5000u);
+    EXPECT_EQ(options[INTERNET_OPTION_DATA_RECEIVE_TIMEOUT], 5000u);
+}
+
+TEST(BlockRing, ACrashOfTheDownloadIsReportedAndEndsTheConsumersWait) {
+    std::wstring report;
+    const auto keepReport = [](void* data, HWND, const wchar_t* text, const wchar_t*, UINT) {
+        *static_cast<std::wstring*>(data) = text;
+        return IDOK;
+    };
+    ASSERT_TRUE(SetMessageBoxHandler(keepReport, &report));
+    const ImportHook hook(
+        GetModuleHandleW(nullptr), "InternetReadFile", +[]() WINAPI { asm volatile("ud2"); });
+    const LoopbackServer server(CountingBytes(100));
+    NetBlockRing ring;
+    EXPECT_EQ(ring.Open(server.Url().c_str(), 100, false), S_OK);
+    EXPECT_TRUE(ReadAll(ring).empty());
+    EXPECT_NE(report.find(L"Thread: FileIO - MP3_StrmRead "), std::wstring::npos);
+    SetMessageBoxHandler(nullptr, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "tests/support/loopback_server.h"
+
+#include <winsock2.h>
+
+#include <stdexcept>
+
+namespace test {
+namespace {
+
+constexpr DWORD kPollMs = 5;
+constexpr size_t kLargestSend = 16384;
+
+// The server polls, because under Wine a blocked send doesn't always learn that its client has gone.
+void SetBlocking(SOCKET socket, bool blocking) {
+    u_long nonBlocking = !blocking;
+    ioctlsocket(socket, FIONBIO, &nonBlocking);
+}
+
+// Closing a socket with unread bytes would reset the connection.
+void ReadRequest(SOCKET client) {
+    std::string request;
+    char piece[1024];
+    while (!request.ends_with("\r\n\r\n")) {
+        const int count = recv(client, piece, sizeof piece, 0);
+        if (count <= 0) return;
+        request.append(piece, count);
+    }
+}
+
+}  // namespace
+
+bool Connection::Send(std::span<const uint8_t> bytes) const {
+    return Send(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool Connection::Send(std::string_view text) const {
+    while (!text.empty()) {
+        const int count = send(socket_, text.data(), std::min(text.size(), kLargestSend), 0);
+        if (count > 0)
+            text.remove_prefix(count);
+        else if (WSAGetLastError() == WSAEWOULDBLOCK)
+            Sleep(kPollMs);
+        else
+            return false;
+    }
+    return true;
+}
+
+bool Connection::SendHead(const std::string& status, const std::string& moreLines) const {
+    return Send("HTTP/1.1 " + status + "\r\nConnection: close\r\n" + moreLines + "\r\n");
+}
+
+LoopbackServer::LoopbackServer(Script script) {
+    WSADATA library;
+    WSAStartup(MAKEWORD(2, 2), &library);
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto* generic = reinterpret_cast<sockaddr*>(&address);
+    int size = sizeof address;
+    if (bind(listener_, generic, size) != 0 || listen(listener_, SOMAXCONN) != 0 ||
+        getsockname(listener_, generic, &size) != 0)
+        throw std::runtime_error("can't listen on the loopback address");
+    port_ = ntohs(address.sin_port);
+    SetBlocking(listener_, false);
+    thread_ = std::thread(&LoopbackServer::Serve, this, std::move(script));
+}
+
+LoopbackServer::LoopbackServer(Bytes body)
+    : LoopbackServer([body = std::move(body)](const Connection& client) {
+          client.SendHead();
+          client.Send(body);
+      }) {}
+
+LoopbackServer::~LoopbackServer() {
+    stopping_ = true;
+    thread_.join();
+    closesocket(listener_);
+}
+
+std::wstring LoopbackServer::Url() const { return L"http://127.0.0.1:" + std::to_wstring(port_) + L"/stream.mp3"; }
+
+void LoopbackServer::Serve(const Script& script) const {
+    while (!stopping_) {
+        const SOCKET client = accept(listener_, nullptr, nullptr);
+        if (client == INVALID_SOCKET) {
+            Sleep(kPollMs);
+            continue;
+        }
+        const BOOL sendAtOnce = TRUE;
+        setsockopt(client, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&sendAtOnce), sizeof sendAtOnce);
+        SetBlocking(client, true);
+        ReadRequest(client);
+        SetBlocking(client, false);
+        script(Connection(client));
+        closesocket(client);
+    }
+}
+
+}  // namespace test
