@@ -1,33 +1,23 @@
+#include "host/cli/interrupt.h"
 #include "host/cli/tag_options.h"
 #include "host/cli/verbs.h"
 #include "host/progress.h"
 #include "host/saver.h"
 #include "host/wav_reader.h"
 
-#include <atomic>
 #include <cstdio>
 
 namespace host {
 namespace {
 
-std::atomic<bool> g_interrupted = false;
-
-// The save ends by itself at its next step, and so cleans up after itself.
-BOOL WINAPI OnInterrupt(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-    g_interrupted = true;
-    return TRUE;
-}
-
 // One line on the standard error, rewritten as the percentage grows. Ctrl-C cancels while it lives.
 class ProgressLine {
 public:
-    ProgressLine() { SetConsoleCtrlHandler(OnInterrupt, TRUE); }
+    ProgressLine() = default;
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
     ~ProgressLine() {
         if (shown_ >= 0) std::fputc('\n', stderr);
-        SetConsoleCtrlHandler(OnInterrupt, FALSE);
     }
 
     IHostProgress* Get() const { return progress_.Get(); }
@@ -40,9 +30,10 @@ private:
             std::fwrite(line.data(), 1, line.size(), stderr);
             std::fflush(stderr);
         }
-        return !g_interrupted;
+        return !interrupt_.Requested();
     }
 
+    Interrupt interrupt_;
     int shown_ = -1;
     ComPtr<Progress> progress_ = MakeComObject<Progress>(std::bind_front(&ProgressLine::Show, this));
 };

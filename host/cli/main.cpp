@@ -27,6 +27,8 @@ constexpr Verb kVerbs[] = {
      "      --settings first opens the pages of encoder settings and ID3 fields.",
      RunEncode},
     {"tag", "FILE [TAGS]", "Change the tags of an MP3 file. Its audio and whatever isn't given stay.", RunTag},
+    {"stream", "URL OUT.wav [--seconds N]", "Record an HTTP stream until it ends, for N seconds, or until Ctrl-C.",
+     RunStream},
     {"about", "", "Open the plug-in's about box.", RunAbout},
     {"register", "", "Enter the plug-in in the registry, where editors look for it.", RunRegister},
     {"unregister", "", "Take it out again.", RunUnregister},

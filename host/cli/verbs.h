@@ -12,6 +12,7 @@ void RunInfo(Arguments& arguments);
 void RunDecode(Arguments& arguments);
 void RunEncode(Arguments& arguments);
 void RunTag(Arguments& arguments);
+void RunStream(Arguments& arguments);
 void RunAbout(Arguments& arguments);
 void RunRegister(Arguments& arguments);
 void RunUnregister(Arguments& arguments);

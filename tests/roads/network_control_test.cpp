@@ -1,0 +1,200 @@
+// Stopping, pausing and releasing a network source, in every state that it can be in.
+#include "tests/roads/listener.h"
+
+#include <tlhelp32.h>
+
+#include <atomic>
+
+#include "resources/message_box_ids.h"
+
+namespace {
+
+using test::Connection;
+using test::LoopbackServer;
+using test::WaitUntil;
+
+int CountThreads() {
+    const UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 thread = {};
+    thread.dwSize = sizeof thread;
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot.Get(), &thread); more; more = Thread32Next(snapshot.Get(), &thread))
+        count += thread.th32OwnerProcessID == GetCurrentProcessId();
+    return count;
+}
+
+// A station that sends a tag and then audio for ever, unless it is told to fall silent. Every test ends
+// by checking that no thread and no temporary file is left.
+class NetworkControl : public testing::Test {
+protected:
+    NetworkControl() {
+        // WinINet keeps a thread or two of its own from its first use on.
+        Listener().Open(station_.Url());
+        threads_ = CountThreads();
+        GetEnvironmentVariableW(L"TMP", previousTemp_, MAX_PATH);
+        SetEnvironmentVariableW(L"TMP", temp_.Get().c_str());
+    }
+
+    ~NetworkControl() override { SetEnvironmentVariableW(L"TMP", *previousTemp_ ? previousTemp_ : nullptr); }
+
+    void TearDown() override {
+        silent_ = false;
+        WaitForThreads();
+        EXPECT_EQ(temp_.Names(), std::vector<std::wstring>());
+    }
+
+    void WaitForThreads() const {
+        WaitUntil([this] { return CountThreads() <= threads_; }, "the threads to end");
+    }
+
+    void Broadcast(const Connection& client) {
+        const bool fallsSilent = silent_;
+        client.SendHead();
+        client.Send(MakeTag(1000) + mp3_ + mp3_ + mp3_);
+        while (fallsSilent && silent_) Sleep(10);
+        while (client.Send(mp3_)) Sleep(1);
+    }
+
+    const test::Bytes mp3_ = test::MakeMp3({.kilobits = 320, .seconds = 0.25});
+    const test::TempFolder temp_;
+    std::atomic<bool> silent_ = false;
+    const LoopbackServer station_{std::bind_front(&NetworkControl::Broadcast, this)};
+    int threads_ = 0;
+    wchar_t previousTemp_[MAX_PATH] = {};
+};
+
+using NetworkControlGui = NetworkControl;
+
+void WaitForMoreSamples(Listener& listener) {
+    const size_t before = listener.Heard().size();
+    WaitUntil([&] { return listener.Heard().size() > before; }, "samples");
+}
+
+TEST_F(NetworkControl, PausingHoldsTheSamplesBackAndStoppingEndsThem) {
+    Listener listener;
+    ASSERT_EQ(listener.Open(station_.Url()), S_OK);
+    EXPECT_EQ(temp_.Names().size(), 1u) << "the tag";
+    INetMp3Source& source = *listener.source.Get();
+    listener.afterSamples = [&, first = true]() mutable {
+        if (std::exchange(first, false)) {
+            EXPECT_EQ(source.TogglePause(0), E_NOTIMPL);
+        }
+        return true;
+    };
+    int64_t start = -1;
+    EXPECT_EQ(source.StartDecode(0, 0, 0, 0, &start), S_OK);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(listener.Start(), S_OK);
+    WaitUntil([&] { return !listener.Heard().empty(); }, "samples");
+    Sleep(1000);
+    EXPECT_LE(listener.Heard().size(), 8u * 1152 * 2) << "more than a block";
+
+    EXPECT_EQ(source.TogglePause(0), E_NOTIMPL);
+    WaitForMoreSamples(listener);
+    EXPECT_EQ(source.StopDecode(), E_FAIL);
+    EXPECT_EQ(source.StopDecode(), S_OK);
+    EXPECT_EQ(listener.Start(), S_FALSE);
+    EXPECT_EQ(listener.Milestones(), (Statuses{6, 1, 7, 3, 4}));
+}
+
+TEST_F(NetworkControl, EveryStateCanBeLeftInEveryWayManyTimesOver) {
+    using Step = std::function<void(Listener&)>;
+    const Step start = [](Listener& listener) { listener.Start(); };
+    const Step play = [](Listener& listener) { listener.Start(), WaitForMoreSamples(listener); };
+    const Step pause = [](Listener& listener) { listener.source->TogglePause(0); };
+    const Step stop = [](Listener& listener) { listener.source->StopDecode(); };
+    const Step close = [](Listener& listener) { listener.source->Close(); };
+    const Step fillRing = [](Listener&) { Sleep(100); };
+    const Step refuse = [](Listener& listener) {
+        listener.afterSamples = [] { return false; };
+        listener.PlayToEnd();
+    };
+    const std::vector<Step> states[] = {{},      {fillRing}, {start}, {play}, {play, pause, fillRing}, {pause, play},
+                                        {refuse}};
+    const std::vector<Step> ways[] = {{}, {stop}, {close}, {stop, pause, start, stop}, {close, start, pause, close}};
+
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& state : states) {
+            for (const auto& way : ways) {
+                Listener listener;
+                ASSERT_EQ(listener.Open(station_.Url()), S_OK);
+                for (const Step& step : state) step(listener);
+                for (const Step& step : way) step(listener);
+                // The stream alone keeps the source alive.
+                if (round == 1) listener.source.Reset();
+                listener.Release();
+
+                const Statuses statuses = listener.Milestones();
+                EXPECT_TRUE(statuses == (Statuses{6, 1, 7}) || statuses == (Statuses{6, 1, 7, 3, 4}));
+                ASSERT_EQ(temp_.Names(), std::vector<std::wstring>());
+            }
+        }
+    }
+}
+
+TEST_F(NetworkControl, ASilentServerMeansRebufferingAndCanStillBeStopped) {
+    silent_ = true;
+    Listener listener;
+    ASSERT_EQ(listener.Open(station_.Url()), S_OK);
+    listener.Start();
+    const auto isStarved = [&] {
+        const int last = listener.AllStatuses().back();
+        return listener.Heard().size() >= 20 * 1152 * 2 &&
+               (last == NET_STATUS_BUFFERING || last == NET_STATUS_REBUFFERING);
+    };
+    WaitUntil(isStarved, "the ring to run dry");
+    EXPECT_EQ(listener.source->StopDecode(), E_FAIL);
+    EXPECT_EQ(listener.AllStatuses().back(), NET_STATUS_DECODING_ENDED);
+    silent_ = false;
+}
+
+TEST_F(NetworkControl, ASourceMayBeReleasedWhileItsThreadIsHeldUpInTheSink) {
+    Listener listener;
+    std::atomic<bool> released = false;
+    std::atomic<int> calls = 0;
+    listener.afterSamples = [&] {
+        ++calls;
+        while (calls == 3 && !released) Sleep(10);
+        return true;
+    };
+    ASSERT_EQ(listener.Open(station_.Url()), S_OK);
+    listener.Start();
+    WaitUntil([&] { return calls == 3; }, "samples");
+    listener.Release();
+    released = true;
+    WaitForThreads();
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(listener.AllStatuses().back(), NET_STATUS_DECODING_ENDED);
+}
+
+TEST_F(NetworkControl, TheSinkMayReleaseTheSourceItself) {
+    Listener listener;
+    std::atomic<bool> started = false;
+    listener.afterSamples = [&] {
+        while (!started) Sleep(10);
+        EXPECT_TRUE(listener.source) << "called after the release";
+        listener.Release();
+        return true;
+    };
+    ASSERT_EQ(listener.Open(station_.Url()), S_OK);
+    listener.Start();
+    started = true;
+    listener.WaitFor(NET_STATUS_DECODING_ENDED);
+    WaitForThreads();
+}
+
+TEST_F(NetworkControlGui, ACrashOnTheDecodeThreadIsReportedAndEndsDecoding) {
+    Listener listener;
+    listener.afterSamples = [] {
+        asm volatile("movl $1, 0x10");
+        return true;
+    };
+    ASSERT_EQ(listener.Open(station_.Url()), S_OK);
+    listener.Start();
+    const HWND box = test::WaitForWindow(L"MP3 Plug-In");
+    EXPECT_NE(test::TextOf(box, IDC_XMB_DETAILS_PANE).find(L"Thread: FileIO - MP3_NetRead "), std::wstring::npos);
+    test::Click(box, IDOK);
+    listener.WaitFor(NET_STATUS_DECODING_ENDED);
+}
+
+}  // namespace

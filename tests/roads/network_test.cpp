@@ -1,0 +1,249 @@
+#include "host/opened_file.h"
+#include "sdk/fourcc.h"
+#include "tests/roads/listener.h"
+#include "tests/support/tools.h"
+
+namespace {
+
+using test::Bytes;
+using test::Connection;
+using test::LoopbackServer;
+using test::MakeMp3;
+using test::Pcm;
+using test::ToBytes;
+
+const std::string kIcyLines =
+    "ICY 200 OK\r\nicy-notice1:x\r\nicy-name: Radio \xC4\r\nIcy-Genre:Jazz\r\nicy-url:http://example.com/\r\n";
+
+Pcm ReadAsFile(const Bytes& mp3) {
+    const test::TempFolder folder;
+    test::WriteBytes(folder / "file.mp3", mp3);
+    return host::OpenedFile(host::PluginLibrary(), folder / "file.mp3").Read(0, 1'000'000);
+}
+
+Pcm Play(const LoopbackServer& server) {
+    Listener listener;
+    EXPECT_EQ(listener.Open(server.Url()), S_OK);
+    if (!listener.source) return {};
+    const Pcm samples = listener.PlayToEnd();
+    EXPECT_EQ(listener.Milestones(), (Statuses{6, 1, 7, 3, 4}));
+    return samples;
+}
+
+// The vectors are too long to print.
+testing::AssertionResult AreEqual(const Pcm& heard, const Pcm& expected) {
+    if (heard == expected && !heard.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << heard.size() << " samples against " << expected.size() << ", equal up to "
+                                       << std::ranges::mismatch(heard, expected).in1 - heard.begin();
+}
+
+Bytes IcyHeadOfSize(size_t size) {
+    std::string head = kIcyLines;
+    while (size - head.size() > 2000) head += "icy-filler:" + std::string(1000, 'x') + "\r\n";
+    head += "icy-filler:";
+    head.resize(size - 4, 'x');
+    return ToBytes(head + "\r\n\r\n");
+}
+
+std::pair<HRESULT, std::wstring> InfoText(const Listener& listener, const char (&id)[5]) {
+    wchar_t text[40] = L"stale";
+    int32_t length = std::size(text);
+    const HRESULT status = listener.source->GetInfoText(FourCC(id), text, &length);
+    return {status, text};
+}
+
+std::pair<HRESULT, std::wstring> Found(const wchar_t* text) { return {S_OK, text}; }
+
+int64_t DurationOf(const Listener& listener) {
+    int64_t duration = -1;
+    listener.stream->GetDuration(&duration);
+    return duration;
+}
+
+TEST(Network, AStreamSoundsAsItsFileDoesWhereverItsHeadEnds) {
+    const Bytes mp3 = MakeMp3({.kilobits = 320, .seconds = 0.6});
+    const Pcm expected = ReadAsFile(mp3);
+    const std::pair<const char*, Bytes> heads[] = {
+        {"none", {}},
+        {"a tag of several blocks", MakeTag(20000)},
+        {"a tag that all but fills a block", MakeTag(8190)},
+        {"a tag that fills a block", MakeTag(8192)},
+        {"ICY lines", ToBytes(kIcyLines + "content-type:audio/mpeg\r\nicy-br:320\r\n\r\n")},
+        {"ICY lines that all but fill a block", IcyHeadOfSize(8189)},
+        {"an ICY line across two blocks", IcyHeadOfSize(8300)},
+        {"the tail of a frame, with what looks like a header", ToBytes("tail\xFF\xF3\x40\xC0 of a frame")},
+    };
+    for (const auto& [name, head] : heads) EXPECT_TRUE(AreEqual(Play(LoopbackServer(head + mp3)), expected)) << name;
+}
+
+TEST(Network, AStreamMayComeAFewBytesAtATime) {
+    const Bytes mp3 = MakeMp3({.sampleRate = 22050, .channels = 1, .kilobits = 32, .seconds = 0.5});
+    for (const Bytes& body : {MakeTag(100) + mp3, ToBytes(kIcyLines + "\r\n") + mp3}) {
+        const LoopbackServer server([&](const Connection& client) {
+            client.SendHead();
+            for (size_t i = 0; i < body.size(); i += 7, Sleep(1))
+                client.Send(std::span(body).subspan(i, std::min<size_t>(7, body.size() - i)));
+        });
+        EXPECT_TRUE(AreEqual(Play(server), ReadAsFile(mp3)));
+    }
+}
+
+// The output is sized for the first frames' bit rate, so one block now holds many outputs' worth.
+TEST(Network, NoFrameStaysBehindInTheDecoder) {
+    const Bytes mp3 = MakeMp3({.kilobits = 320, .seconds = 0.2}) + MakeMp3({.kilobits = 32, .seconds = 1});
+    EXPECT_TRUE(AreEqual(Play(LoopbackServer(mp3)), ReadAsFile(mp3)));
+}
+
+TEST(Network, ADroppedConnectionEndsDecodingAfterWhatArrived) {
+    const Bytes mp3 = MakeMp3({.sampleRate = 48000, .seconds = 2});
+    const LoopbackServer server([&](const Connection& client) {
+        client.SendHead("200 OK", "Content-Length: " + std::to_string(mp3.size()) + "\r\n");
+        client.Send(std::span(mp3).first(50 * 384 + 100));
+    });
+    Pcm expected = ReadAsFile(mp3);
+    expected.resize(50 * 1152 * 2);
+    EXPECT_TRUE(AreEqual(Play(server), expected));
+}
+
+TEST(Network, WhatIsNoStreamFailsTheOpenWithItsStatus) {
+    const Bytes mp3 = MakeMp3({.seconds = 0.3});
+    std::string page, endlessHead;
+    while (page.size() < 5000) page += "<p>Not found.</p>\n";
+    while (endlessHead.size() < 100'000) endlessHead += kIcyLines;
+    Bytes cutTag = MakeTag(30000);
+    cutTag.resize(20000);
+
+    const struct {
+        const char* name;
+        Bytes body;
+        HRESULT result;
+        Statuses statuses = {6, 1, 7, 16};
+    } cases[] = {
+        {"server full", ToBytes("ICY 400 Server Full\r\n"), E_BUSY, {6, 1, 7, 10, 16}},
+        {"server full, at length", ToBytes("ICY 400 Server Full\r\n" + page), E_FILE_OPEN, {6, 1, 7, 10, 16}},
+        {"an empty body", {}, S_FALSE},
+        {"a short page", ToBytes(page.substr(0, 100)), E_FILE_OPEN},
+        {"a long page", ToBytes(page), E_FILE_OPEN},
+        {"only a tag", MakeTag(3000), E_FILE_OPEN},
+        {"a tag that is cut off", cutTag, E_FILE_OPEN},
+        {"a tag too large", MakeTag(33 << 20) + mp3, E_FILE_OPEN},
+        {"a line too long", ToBytes("icy-name:" + std::string(5000, 'x') + "\r\n") + mp3, E_FILE_OPEN},
+        {"a head too long", ToBytes(endlessHead) + mp3, E_FILE_OPEN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoopbackServer server([&](const Connection& client) {
+            client.SendHead(c.body.size() == page.size() ? "404 Not Found" : "200 OK");
+            client.Send(c.body);
+        });
+        Listener listener;
+        EXPECT_EQ(listener.Open(server.Url()), c.result);
+        EXPECT_EQ(listener.Milestones(), c.statuses);
+        EXPECT_EQ(listener.source != nullptr, c.result == S_FALSE);
+    }
+
+    const std::wstring abandoned = LoopbackServer(Bytes()).Url();
+    Listener refused;
+    EXPECT_TRUE(FAILED(refused.Open(abandoned)));
+    EXPECT_EQ(refused.AllStatuses(), Statuses{6});
+    EXPECT_EQ(Listener().Open(L""), E_INVALIDARG);
+}
+
+TEST(Network, ASourceThatFoundNothingCanBeOpenedElsewhere) {
+    Listener listener;
+    ASSERT_EQ(listener.Open(LoopbackServer(Bytes()).Url()), S_FALSE);
+    int64_t duration;
+    EXPECT_EQ(listener.source->GetDuration(&duration), E_FAIL);
+    EXPECT_EQ(listener.source->GetStream(&listener.stream, 0), E_FAIL);
+    EXPECT_EQ(listener.Start(), S_OK);
+    EXPECT_EQ(listener.source->StopDecode(), S_OK);
+
+    const LoopbackServer server(MakeMp3({.seconds = 0.3}));
+    listener.source->SetUrl(server.Url().c_str());
+    EXPECT_EQ(listener.source->Open(0, 0), S_OK);
+    EXPECT_EQ(listener.source->Open(0, 0), S_OK);
+    listener.source->Close();
+    EXPECT_EQ(listener.source->Open(0, 0), E_UNEXPECTED);
+}
+
+TEST(Network, AStationTellsItsTextsAndItsFormat) {
+    const LoopbackServer server(ToBytes(kIcyLines + "\r\n") +
+                                MakeMp3({.sampleRate = 24000, .kilobits = 64, .seconds = 1}));
+    Listener listener;
+    ASSERT_EQ(listener.Open(server.Url()), S_OK);
+    INetMp3Source& source = *listener.source.Get();
+
+    EXPECT_EQ(InfoText(listener, "INAM"), Found(L" Radio \u00C4"));
+    EXPECT_EQ(InfoText(listener, "IGNR"), Found(L"Jazz"));
+    EXPECT_EQ(InfoText(listener, "TURL"), Found(L"http://example.com/"));
+    EXPECT_EQ(InfoText(listener, "IART"), std::pair(E_ITEM_NOT_FOUND, std::wstring()));
+    wchar_t small[] = L"####";
+    int32_t length = 3;
+    EXPECT_EQ(source.GetInfoText(FourCC("IGNR"), small, &length), S_OK);
+    EXPECT_EQ(std::wstring(small, 4), std::wstring(L"Ja\0#", 4));
+    EXPECT_EQ(length, 5);
+
+    EXPECT_EQ(DurationOf(listener), 0);
+    EXPECT_EQ(listener.format.nSamplesPerSec, 24000u);
+    EXPECT_EQ(listener.format.nBlockAlign, 4);
+    EXPECT_EQ(listener.stream->GetFormat(&listener.format, 16, nullptr), E_OUTOFMEMORY);
+    int64_t bytesPerSecond = 0;
+    EXPECT_EQ(source.GetStreamProperty(&bytesPerSecond, 4, 0, NET_PROPERTY_BYTES_PER_SECOND), S_FALSE);
+    EXPECT_EQ(source.GetStreamProperty(&bytesPerSecond, 8, 1, NET_PROPERTY_BYTES_PER_SECOND), E_INVALIDARG);
+    EXPECT_EQ(source.GetStreamProperty(&bytesPerSecond, 8, 0, NET_PROPERTY_BYTES_PER_SECOND), S_OK);
+    EXPECT_EQ(bytesPerSecond, 8000);
+}
+
+TEST(Network, TheDurationComesFromAXingFrameOrElseFromTheTag) {
+    const Bytes tag = test::Id3v2Tag(test::Id3TextFrame("TIT2", "Title") + test::Id3TextFrame("TPE1", "Artist") +
+                                         test::Id3TextFrame("TLEN", "123456"),
+                                     20000);
+    const LoopbackServer plain(tag + MakeMp3({.seconds = 0.3}));
+    Listener tagged;
+    ASSERT_EQ(tagged.Open(plain.Url()), S_OK);
+    EXPECT_EQ(InfoText(tagged, "INAM"), Found(L"Title"));
+    EXPECT_EQ(InfoText(tagged, "IART"), Found(L"Artist"));
+    EXPECT_EQ(DurationOf(tagged), 1'234'560'000);
+
+    Bytes vbr = MakeMp3({.kilobits = 0, .seconds = 0.3, .xing = true});
+    ASSERT_EQ(std::string(&vbr[36], &vbr[40]), "Xing");
+    vbr[46] = 1000 / 256;
+    vbr[47] = 1000 % 256;
+    const LoopbackServer xing(tag + vbr);
+    Listener counted;
+    ASSERT_EQ(counted.Open(xing.Url()), S_OK);
+    EXPECT_EQ(DurationOf(counted), 260'963'265);  // 999 frames.
+}
+
+TEST(Network, TheOpenSideHandsOutAFactoryToo) {
+    const auto factory = QueryFor<INetMp3Factory>(host::PluginLibrary().Create<IReaderPlugin>().Get());
+    ASSERT_TRUE(factory);
+    wchar_t name[5], schemes[40];
+    EXPECT_EQ(factory->GetDescription(name, 5, nullptr, 0, schemes, 40, nullptr, 0), S_OK);
+    EXPECT_STREQ(name, L"Open");
+    EXPECT_STREQ(schemes, L"http:;https:");
+}
+
+TEST(Network, TheCommandLineRecordsAStationForAsLongAsItIsTold) {
+    const Bytes mp3 = MakeMp3({.seconds = 0.5});
+    const LoopbackServer station([&](const Connection& client) {
+        client.SendHead();
+        client.Send(kIcyLines + "\r\n");
+        while (client.Send(mp3)) Sleep(10);
+    });
+    const test::TempFolder folder;
+    const test::ToolResult run =
+        test::RunHost({"stream", host::ToUtf8(station.Url()), folder / "out.wav", "--seconds", "1"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    for (const char* line : {"Status:   connected\n", "Name:     Radio \u00C4\n", "Status:   decoding ended\n"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+    EXPECT_EQ(test::RunFfmpeg({"-i", folder / "out.wav", "-f", "s16le", "-"}).size(), 44100u * 4);
+
+    const LoopbackServer full(ToBytes("ICY 400 Server Full\r\n"));
+    const test::ToolResult refused = test::RunHost({"stream", host::ToUtf8(full.Url()), folder / "none.wav"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.errors.ends_with(": the server is full\n")) << refused.errors;
+    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"out.wav"});
+}
+
+}  // namespace
