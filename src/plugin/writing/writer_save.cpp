@@ -1,9 +1,9 @@
 // The writer's save, from the job to the finished file.
 #include "foundation/exception_guard.h"
+#include "foundation/staged_file.h"
 #include "foundation/status.h"
 #include "plugin/writing/encode_loop.h"
 #include "plugin/writing/encoder_formats.h"
-#include "plugin/writing/staged_file.h"
 #include "plugin/writing/vbr_header_slot.h"
 #include "plugin/writing/writer.h"
 #include "tags/id3/id3v1.h"

@@ -1,4 +1,4 @@
-#include "plugin/writing/staged_file.h"
+#include "foundation/staged_file.h"
 
 #include "foundation/file.h"
 #include "foundation/file_system.h"
@@ -12,7 +12,9 @@ bool CanReplace(const wchar_t* path) {
     const UniqueFile file(CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return GetLastError() == ERROR_FILE_NOT_FOUND;
-    return (GetFileAttributesW(path) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0;
+    if ((GetFileAttributesW(path) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0) return true;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
 }
 
 // The name is short, so that it fits wherever the file's own does.
@@ -40,6 +42,7 @@ StagedFile::~StagedFile() {
 HRESULT StagedFile::Create(const wchar_t* path) {
     // The host may change the current folder while the save runs.
     const DWORD length = GetFullPathNameW(path, MAX_PATH, target_, nullptr);
+    if (length >= MAX_PATH) SetLastError(ERROR_FILENAME_EXCED_RANGE);
     if (length == 0 || length >= MAX_PATH) return E_FILE_OPEN;
     if (!CanReplace(target_) || !CreateFileBeside(target_, temporary_)) return E_FILE_OPEN;
     file_ = OpenForUpdate(temporary_);

@@ -12,7 +12,7 @@ public:
     ~StagedFile();
 
     // E_FILE_OPEN when the folder takes no file, or when the file at the path can't be replaced: it is
-    // read-only, or another handle keeps it in place.
+    // read-only, or another handle keeps it in place. GetLastError tells which.
     HRESULT Create(const wchar_t* path);
     HANDLE Handle() const { return file_.Get(); }
     // Closes the handle and returns the temporary path, for a last step that opens the file itself.
