@@ -65,6 +65,54 @@ TEST_F(Sidecars, AnotherFilesIsLeftAlone) {
     }
 }
 
+TEST_F(Sidecars, OursGivesWayToANeighboursOfTheSameName) {
+    const Bytes theirs = Sidecar(NameChunk("song.mp3.wav"));
+    WriteBytes(folder / "song.mp3.wav", {});
+    WriteBytes(appended, theirs);
+    for (const bool update : {true, false}) {
+        ASSERT_EQ(update ? Update(marked.Get()) : Save(marked.Get()), S_OK);
+        EXPECT_EQ(ReadBytes(replaced), Sidecar(MarkerChunks() + NameChunk("song.mp3")));
+    }
+
+    WriteBytes(replaced, Sidecar(NameChunk("song.wav")));
+    EXPECT_EQ(Save(marked.Get()), E_FILE_EXISTS);
+    EXPECT_EQ(ReadBytes(replaced), Sidecar(NameChunk("song.wav")));
+    EXPECT_EQ(ReadBytes(appended), theirs);
+}
+
+TEST_F(Sidecars, OneThatNoFileWouldFindIsOverwritten) {
+    for (const char* name : {"song", "song.mp3", "other.mp3"}) WriteBytes(folder / name, {});
+    // Left by a copy, by a change of case, and by a file that is gone.
+    const std::pair<const char*, const char*> cases[] = {
+        {"song.mp3", "other.mp3"}, {"song.mp3", "SONG.MP3"}, {"song", "SONG"}, {"song.mp3", "song.mp3.wav"}};
+    for (const auto& [name, stored] : cases) {
+        media = folder / name;
+        const Path sidecar = media.native() + L".mwl";
+        WriteBytes(sidecar, Sidecar(NameChunk(stored)));
+        ASSERT_EQ(Save(marked.Get()), S_OK);
+        EXPECT_EQ(ReadBytes(sidecar), Sidecar(MarkerChunks() + NameChunk(name))) << stored;
+    }
+}
+
+TEST_F(Sidecars, AWriteThatFailsLeavesTheOldMarkers) {
+    const auto broken = Document({.markers = {{1, L"B"}, {2, L"C"}}});
+    broken->markerStream.pop_back();
+    const Bytes old = Sidecar(MarkerChunks() + NameChunk("song.mp3"));
+    for (const Path& sidecar : {appended, replaced}) {
+        WriteBytes(sidecar, old);
+        EXPECT_EQ(Save(broken.Get()), E_FILE_READ);
+        EXPECT_EQ(Update(broken.Get()), E_FILE_READ);
+        EXPECT_EQ(folder.Names(), Names{sidecar.filename()});
+        EXPECT_EQ(ReadBytes(sidecar), old);
+        remove(sidecar);
+    }
+
+    WriteBytes(appended, old);
+    const UniqueFile held = OpenForReading(appended.c_str());
+    EXPECT_EQ(Save(marked.Get()), E_SHARING_VIOLATION);
+    EXPECT_EQ(Update(marked.Get()), E_SHARING_VIOLATION);
+}
+
 TEST_F(Sidecars, AnUpdateChangesOnlyTheMarkersOfTheOneItFinds) {
     const Bytes rest = List("INFO", Chunk("INAM", AnsiText("Kept"))) + NameChunk("song.mp3");
     WriteBytes(replaced, Sidecar(Chunk("cue ", Words({0})) + rest + Chunk("mw01", Words({0}))));

@@ -1,15 +1,13 @@
 #include "tags/metadata/sidecar.h"
 
+#include "foundation/file_system.h"
 #include "foundation/paths.h"
+#include "foundation/staged_file.h"
 #include "foundation/strings.h"
 #include "tags/metadata/metadata_writer.h"
 #include "tags/metadata/record_writers.h"
 
 namespace {
-
-constexpr wchar_t kExtension[] = L".mwl";
-constexpr uint32_t kFormType = FourCC("MWPL");
-constexpr uint32_t kNameChunkId = FourCC("MWPI");
 
 // The media file's name as its sidecar stores it.
 struct StoredName {
@@ -18,9 +16,42 @@ struct StoredName {
     char text[MAX_PATH];
 };
 
+bool ReadNameChunk(const wchar_t* sidecarPath, char (&name)[MAX_PATH]) {
+    const UniqueFile file = OpenChunkFile(sidecarPath, GENERIC_READ);
+    int64_t size = 0;
+    if (!file || FAILED(RiffFindChunkFromStart(file.Get(), MarkerSidecarFile::kNameChunkId, size, nullptr)) ||
+        size == 0 || FAILED(RiffReadBodyBounded(file.Get(), MutableBytesOf(name), size)))
+        return false;
+    name[std::min<int64_t>(size, sizeof name) - 1] = '\0';
+    return true;
+}
+
+// The appended name of song.mp3 is also the replaced name of song.mp3.wav. A sidecar there that names any
+// other file, or one that is gone, is never read again.
+bool ServesNeighbour(const wchar_t* mediaPath, const wchar_t* appendedName) {
+    char stored[MAX_PATH];
+    if (!ReadNameChunk(appendedName, stored)) return false;
+    wchar_t extension[MAX_PATH];
+    if (AnsiToWide(extension, FindExtensionA(stored)) == 0) return false;
+    wchar_t neighbour[2 * MAX_PATH];
+    StrCopyN(neighbour, mediaPath);
+    StrAppendN(neighbour, extension);
+    return lstrcmpiA(stored, StoredName(neighbour).text) == 0 && FileExists(neighbour);
+}
+
 HRESULT UpdateFile(const wchar_t* path, auto update) {
     const UniqueFile file = OpenChunkFile(path, kReadWrite);
     return file ? update(file.Get()) : LastErrorToStatus();
+}
+
+// Works on a copy, so that the sidecar is either changed as a whole or left as it was.
+HRESULT EditSidecar(const wchar_t* path, auto edit) {
+    StagedFile staged;
+    if (FAILED(staged.Create(path))) return LastErrorToStatus();
+    const wchar_t* copy = staged.Close();
+    if (!CopyFileW(path, copy, FALSE)) return LastErrorToStatus();
+    RETURN_IF_FAILED(UpdateFile(copy, edit));
+    return staged.Commit();
 }
 
 HRESULT RemoveKinds(HANDLE file, uint32_t kinds, bool wave64) {
@@ -37,11 +68,21 @@ HRESULT WriteToMedia(const wchar_t* path, bool keep, uint32_t rate, IMediaMetada
     });
 }
 
-HRESULT WriteNewSidecar(const wchar_t* mediaPath, uint32_t rate, IMediaMetadata* host, uint32_t kinds) {
-    if (kinds == 0) return S_OK;
-    wchar_t sidecar[MAX_PATH];
-    RETURN_IF_FAILED(MakeSidecarName(mediaPath, sidecar, MAX_PATH, true));
-    return WriteSidecarFile(mediaPath, sidecar, rate, host, kinds);
+// Puts a new sidecar, or without kinds none, in place of the media file's own under the `oldNames`, each
+// the `append` of MakeSidecarName. These go only once the new one is there.
+HRESULT RenewSidecar(const wchar_t* mediaPath, uint32_t rate, IMediaMetadata* host, uint32_t kinds,
+                     std::initializer_list<bool> oldNames) {
+    wchar_t written[MAX_PATH] = {};
+    if (kinds != 0) {
+        RETURN_IF_FAILED(ChooseSidecarName(mediaPath, written, MAX_PATH));
+        RETURN_IF_FAILED(WriteSidecarFile(mediaPath, written, rate, host, kinds));
+    }
+    for (const bool append : oldNames) {
+        wchar_t old[MAX_PATH];
+        RETURN_IF_FAILED(MakeSidecarName(mediaPath, old, MAX_PATH, append));
+        if (StrCompare(old, written) != 0) DeleteOwnSidecar(mediaPath, append);
+    }
+    return S_OK;
 }
 
 HRESULT Merge(const wchar_t* mediaPath, uint32_t rate, IMediaMetadata* host, uint32_t mediaKinds, uint32_t sidecarKinds,
@@ -66,22 +107,17 @@ bool HasListStream(IMediaMetadata* host, MetadataKind kind, bool countEmpty) {
 }  // namespace
 
 HRESULT MakeSidecarName(const wchar_t* mediaPath, wchar_t* name, int capacity, bool append) {
-    if (!mediaPath || !name || StrLen(mediaPath) + std::ssize(kExtension) > capacity) return E_INVALIDARG;
+    if (!mediaPath || !name || StrLen(mediaPath) + std::ssize(MarkerSidecarFile::kExtension) > capacity)
+        return E_INVALIDARG;
     StrCopyN(name, mediaPath, capacity);
     if (!append) *FindExtension(FindFileName(name)) = L'\0';
-    StrAppendN(name, kExtension, capacity);
+    StrAppendN(name, MarkerSidecarFile::kExtension, capacity);
     return S_OK;
 }
 
 bool IsSidecarOf(const wchar_t* mediaPath, const wchar_t* sidecarPath) {
-    if (!mediaPath || !sidecarPath) return false;
-    const UniqueFile file = OpenChunkFile(sidecarPath, GENERIC_READ);
-    int64_t size = 0;
-    char stored[MAX_PATH] = {};
-    if (!file || FAILED(RiffFindChunkFromStart(file.Get(), kNameChunkId, size, nullptr)) || size == 0 ||
-        FAILED(RiffReadBodyBounded(file.Get(), MutableBytesOf(stored), size)))
-        return false;
-    stored[std::min<int64_t>(size, sizeof stored) - 1] = '\0';
+    char stored[MAX_PATH];
+    if (!mediaPath || !sidecarPath || !ReadNameChunk(sidecarPath, stored)) return false;
     // Compared as stored, because a name outside the ANSI code page doesn't survive the way back.
     return std::strcmp(stored, StoredName(mediaPath).text) == 0;
 }
@@ -92,6 +128,13 @@ bool FindSidecar(const wchar_t* mediaPath, wchar_t* name, int capacity) {
     return false;
 }
 
+HRESULT ChooseSidecarName(const wchar_t* mediaPath, wchar_t* name, int capacity) {
+    RETURN_IF_FAILED(MakeSidecarName(mediaPath, name, capacity, true));
+    if (!ServesNeighbour(mediaPath, name)) return S_OK;
+    RETURN_IF_FAILED(MakeSidecarName(mediaPath, name, capacity, false));
+    return !FileExists(name) || IsSidecarOf(mediaPath, name) ? S_OK : E_FILE_EXISTS;
+}
+
 HRESULT DeleteOwnSidecar(const wchar_t* mediaPath, bool append) {
     wchar_t sidecar[MAX_PATH];
     RETURN_IF_FAILED(MakeSidecarName(mediaPath, sidecar, MAX_PATH, append));
@@ -99,18 +142,21 @@ HRESULT DeleteOwnSidecar(const wchar_t* mediaPath, bool append) {
     return S_OK;
 }
 
-HRESULT WriteSidecarHeader(HANDLE sidecar) { return RiffWriteFormHeader(sidecar, kFormType, sizeof kFormType); }
+HRESULT WriteSidecarHeader(HANDLE sidecar) {
+    return RiffWriteFormHeader(sidecar, MarkerSidecarFile::kFormType, RiffFile::kIdSize);
+}
 
 HRESULT WriteNameChunk(HANDLE sidecar, const wchar_t* mediaPath) {
     if (!mediaPath) return E_FAIL;
     const StoredName name(mediaPath);
-    return RiffFile::AppendChunk(sidecar, kNameChunkId, AsBytes(name.text, std::strlen(name.text) + 1), nullptr);
+    return RiffFile::AppendChunk(sidecar, MarkerSidecarFile::kNameChunkId,
+                                 AsBytes(name.text, std::strlen(name.text) + 1), nullptr);
 }
 
 HRESULT ReplaceNameChunk(const wchar_t* sidecarPath, const wchar_t* mediaPath) {
     if (!sidecarPath || !mediaPath) return E_FAIL;
-    return UpdateFile(sidecarPath, [&](HANDLE file) {
-        RETURN_IF_FAILED(IgnoreNotFound(RiffRemoveChunk(file, kNameChunkId, nullptr, false)));
+    return EditSidecar(sidecarPath, [&](HANDLE file) {
+        RETURN_IF_FAILED(IgnoreNotFound(RiffRemoveChunk(file, MarkerSidecarFile::kNameChunkId, nullptr, false)));
         return WriteNameChunk(file, mediaPath);
     });
 }
@@ -131,17 +177,18 @@ uint32_t GetPresentMetadataKinds(IMediaMetadata* host, bool countEmpty, uint32_t
 
 HRESULT WriteSidecarFile(const wchar_t* mediaPath, const wchar_t* sidecarPath, uint32_t rate, IMediaMetadata* host,
                          uint32_t kinds) {
-    const UniqueFile file = OpenChunkFile(sidecarPath, kReadWrite, CREATE_ALWAYS);
-    if (!file) return LastErrorToStatus();
-    RETURN_IF_FAILED(WriteSidecarHeader(file.Get()));
-    RETURN_IF_FAILED(WriteMetadataRiff(file.Get(), rate, host, kinds));
-    return WriteNameChunk(file.Get(), mediaPath);
+    StagedFile file;
+    if (FAILED(file.Create(sidecarPath))) return LastErrorToStatus();
+    RETURN_IF_FAILED(WriteSidecarHeader(file.Handle()));
+    RETURN_IF_FAILED(WriteMetadataRiff(file.Handle(), rate, host, kinds));
+    RETURN_IF_FAILED(WriteNameChunk(file.Handle(), mediaPath));
+    return file.Commit();
 }
 
 HRESULT UpdateSidecarFile(const wchar_t* mediaPath, uint32_t rate, IMediaMetadata* host, uint32_t kinds) {
     wchar_t sidecar[MAX_PATH];
-    if (!FindSidecar(mediaPath, sidecar, MAX_PATH)) return WriteNewSidecar(mediaPath, rate, host, kinds);
-    return UpdateFile(sidecar, [&](HANDLE file) {
+    if (!FindSidecar(mediaPath, sidecar, MAX_PATH)) return RenewSidecar(mediaPath, rate, host, kinds, {});
+    return EditSidecar(sidecar, [&](HANDLE file) {
         RETURN_IF_FAILED(RemoveChunksOfKinds(file, kinds));
         return WriteMetadataRiff(file, rate, host, kinds);
     });
@@ -150,16 +197,13 @@ HRESULT UpdateSidecarFile(const wchar_t* mediaPath, uint32_t rate, IMediaMetadat
 HRESULT ReplaceSidecarMetadata(const wchar_t* mediaPath, bool keep, uint32_t rate, IMediaMetadata* host,
                                uint32_t mediaKinds, uint32_t sidecarKinds) {
     const uint32_t present = GetPresentMetadataKinds(host, false, sidecarKinds);
-    RETURN_IF_FAILED(DeleteOwnSidecar(mediaPath, false));
-    RETURN_IF_FAILED(DeleteOwnSidecar(mediaPath, true));
-    RETURN_IF_FAILED(WriteNewSidecar(mediaPath, rate, host, present));
+    RETURN_IF_FAILED(RenewSidecar(mediaPath, rate, host, present, {false, true}));
     return WriteToMedia(mediaPath, keep, rate, host, mediaKinds, false);
 }
 
 HRESULT ReplaceSidecarMetadataWave64(const wchar_t* mediaPath, bool keep, uint32_t rate, IMediaMetadata* host,
                                      uint32_t mediaKinds, uint32_t sidecarKinds) {
-    RETURN_IF_FAILED(DeleteOwnSidecar(mediaPath, true));
-    RETURN_IF_FAILED(WriteNewSidecar(mediaPath, rate, host, sidecarKinds));
+    RETURN_IF_FAILED(RenewSidecar(mediaPath, rate, host, sidecarKinds, {true}));
     return WriteToMedia(mediaPath, keep, rate, host, mediaKinds, true);
 }
 

@@ -1,4 +1,4 @@
-// The MarkerSidecarFile: a small RIFF file beside a media file that holds metadata for it, and says in
+// The sidecar: a small RIFF file beside a media file that holds metadata for it, and says in
 // a name chunk whose it is. Most operations can put the metadata into the media file itself instead.
 // `kinds` are MetadataKind flags, and `rate` turns the host's times into samples.
 #pragma once
@@ -6,11 +6,20 @@
 #include "sdk/metadata.h"
 #include "sdk/metadata_records.h"
 
+struct MarkerSidecarFile {
+    static constexpr wchar_t kExtension[] = L".mwl";
+    static constexpr uint32_t kFormType = FourCC("MWPL");
+    static constexpr uint32_t kNameChunkId = FourCC("MWPI");
+};
+
 // song.mp3.mwl with `append`, else song.mwl. E_INVALIDARG when the longer one wouldn't fit.
 HRESULT MakeSidecarName(const wchar_t* mediaPath, wchar_t* name, int capacity, bool append);
 bool IsSidecarOf(const wchar_t* mediaPath, const wchar_t* sidecarPath);
-// Without a sidecar, `name` is the one that a new sidecar gets.
+// Without a sidecar, `name` is the appended one.
 bool FindSidecar(const wchar_t* mediaPath, wchar_t* name, int capacity);
+// Where a new sidecar goes: the appended name, unless the sidecar of a file such as song.mp3.wav stands
+// there. Then the replaced name; E_FILE_EXISTS when that isn't ours to take either.
+HRESULT ChooseSidecarName(const wchar_t* mediaPath, wchar_t* name, int capacity);
 // Deletes the sidecar of that one name, if it belongs to the media file.
 HRESULT DeleteOwnSidecar(const wchar_t* mediaPath, bool append);
 
@@ -21,6 +30,7 @@ HRESULT ReplaceNameChunk(const wchar_t* sidecarPath, const wchar_t* mediaPath);
 // Those of the wanted kinds that the host has data of, or with `countEmpty` a stream for.
 uint32_t GetPresentMetadataKinds(IMediaMetadata* host, bool countEmpty, uint32_t wanted);
 
+// When one of these two fails, the old sidecar is as it was.
 HRESULT WriteSidecarFile(const wchar_t* mediaPath, const wchar_t* sidecarPath, uint32_t rate, IMediaMetadata* host,
                          uint32_t kinds);
 // Replaces those kinds in the sidecar and keeps its other chunks; makes a sidecar when there is none.
