@@ -101,4 +101,17 @@ TEST_F(ProjectInfos, AChunkIsOverwrittenWhereItFitsAndElseLeftAsJunk) {
     EXPECT_EQ(Contents(), Riff(Chunk("JUNK", {1, 2, 0, 0}) + Chunk("splp", Bytes(5, 7))));
 }
 
+TEST_F(ProjectInfos, AChunkForAFileBeingWrittenReportsItsRealSize) {
+    const HANDLE file = Open({});
+    const GUID guid = GuidOfKind(kKindCart);
+    int64_t added = 0;
+    EXPECT_EQ(WriteProjectChunkAny(file, FourCC("splp"), guid, Bytes(5, 7), false, added), S_OK);
+    EXPECT_EQ(added, 14);
+    EXPECT_EQ(WriteProjectChunkAny(file, FourCC("splp"), guid, Bytes(5, 7), true, added), S_OK);
+    EXPECT_EQ(added, 32);
+    EXPECT_EQ(WriteProjectChunkAny(file, FourCC("splp"), guid, {}, false, added), S_OK);
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(Contents(), Chunk("splp", Bytes(5, 7)) + Wave64Chunk(guid, Bytes(5, 7)));
+}
+
 }  // namespace

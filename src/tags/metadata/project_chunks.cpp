@@ -176,7 +176,9 @@ HRESULT WriteProjectChunkWave64(HANDLE file, const GUID& id, ByteSpan data, int6
 }
 
 HRESULT WriteProjectChunkAny(HANDLE file, uint32_t id, const GUID& guid, ByteSpan data, bool wave64, int64_t& added) {
-    return wave64 ? WriteProjectChunkWave64(file, guid, data, added) : WriteProjectChunkRiff(file, id, data, added);
+    added = 0;
+    if (!data.data()) return S_OK;
+    return wave64 ? Wave64File::WriteChunk(file, guid, data, &added) : RiffFile::WriteChunk(file, id, data, &added);
 }
 
 HRESULT RemoveProjectChunksRiff(HANDLE file, int64_t& removed) {
@@ -190,7 +192,7 @@ HRESULT RemoveProjectChunksWave64(HANDLE file, int64_t& removed) {
 HRESULT SaveProjectInfoRiff(const wchar_t* mediaPath, IUnknown* host, bool toSidecar) {
     if (!host || !toSidecar) return SaveProjectInfo<RiffFormat>(mediaPath, nullptr, host);
     wchar_t sidecar[MAX_PATH];
-    RETURN_IF_FAILED(MakeSidecarName(mediaPath, sidecar, MAX_PATH, true));
+    RETURN_IF_FAILED(ChooseSidecarName(mediaPath, sidecar, MAX_PATH));
     return SaveProjectInfo<RiffFormat>(sidecar, mediaPath, host);
 }
 

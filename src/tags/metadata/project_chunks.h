@@ -14,6 +14,7 @@ HRESULT WriteProjectInfoWave64(HANDLE file, const ProjectInfo& info);
 // `added` is what the form grew by.
 HRESULT WriteProjectChunkRiff(HANDLE file, uint32_t id, ByteSpan data, int64_t& added);
 HRESULT WriteProjectChunkWave64(HANDLE file, const GUID& id, ByteSpan data, int64_t& added);
+// For a file that is being written: the chunk goes at its position, and the caller adds `added` to the form.
 HRESULT WriteProjectChunkAny(HANDLE file, uint32_t id, const GUID& guid, ByteSpan data, bool wave64, int64_t& added);
 
 HRESULT RemoveProjectChunksRiff(HANDLE file, int64_t& removed);
