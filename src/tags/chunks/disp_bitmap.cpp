@@ -34,8 +34,6 @@ ByteSpan BitsOf(ByteSpan dib) {
     return rowSize <= dib.size() ? reader.Take(rowSize * std::llabs(header.biHeight)) : ByteSpan();
 }
 
-void ReleaseScreenDc(HDC dc) { ReleaseDC(nullptr, dc); }
-
 }  // namespace
 
 uint32_t DibColorCount(ByteSpan dib) {
@@ -53,8 +51,8 @@ uint64_t DibColorTableSize(ByteSpan dib) {
 HBITMAP CreateBitmapFromDib(ByteSpan dib, HPALETTE palette) {
     const ByteSpan bits = BitsOf(dib);
     if (bits.empty()) return nullptr;
-    const UniqueResource<HDC, ReleaseScreenDc> screen(GetDC(nullptr));
-    if (!screen) return nullptr;
+    const ScreenDc screen;
+    if (!screen.Get()) return nullptr;
 
     const HPALETTE oldPalette = palette ? SelectPalette(screen.Get(), palette, FALSE) : nullptr;
     if (palette) RealizePalette(screen.Get());

@@ -92,7 +92,15 @@ HRESULT WriteCuePoints(HANDLE file, const auto& source, uint32_t& count, Leftove
     });
 }
 
-HRESULT WriteAdtl(HANDLE file, const auto& source) {
+template <class Source>
+HRESULT WriteCue(HANDLE file, const Source& source, Leftovers& leftovers) {
+    return RiffFile::AppendWith(file, kCueId, [&] {
+        return WriteCounted(file, [&](uint32_t& count) { return WriteCuePoints(file, source, count, leftovers); });
+    });
+}
+
+template <class Source>
+HRESULT WriteAdtl(HANDLE file, const Source& source) {
     int64_t sizePosition = 0;
     int64_t listSize = sizeof kAdtlType;
     RETURN_IF_FAILED(BeginRiffChunk(file, RiffFormat::kListId, &sizePosition));
@@ -108,15 +116,18 @@ HRESULT WriteAdtl(HANDLE file, const auto& source) {
     return EndRiffChunk(file, sizePosition, listSize);
 }
 
+constexpr auto WriteCueFromRecords = WriteCue<RecordSource>;
+constexpr auto WriteCueFromList = WriteCue<ListSource>;
+constexpr auto WriteAdtlFromRecords = WriteAdtl<RecordSource>;
+constexpr auto WriteAdtlFromList = WriteAdtl<ListSource>;
+
 template <class Source>
-HRESULT WriteRiffMarkers(HANDLE file, const Source& source) {
+HRESULT WriteRiffMarkers(HANDLE file, const Source& source, auto writeCue, auto writeAdtl) {
     return IfStreamHasEntries<typename Source::Header>(source.stream, [&](uint32_t) {
         Leftovers leftovers;
-        RETURN_IF_FAILED(RiffFile::AppendWith(file, kCueId, [&] {
-            return WriteCounted(file, [&](uint32_t& count) { return WriteCuePoints(file, source, count, leftovers); });
-        }));
+        RETURN_IF_FAILED(writeCue(file, source, leftovers));
         if (leftovers.wideMarkers) RETURN_IF_FAILED(WriteWideMarkers<RiffFormat>(file, kWideMarkersId, source));
-        return leftovers.namesOrLengths ? WriteAdtl(file, source) : S_OK;
+        return leftovers.namesOrLengths ? writeAdtl(file, source) : S_OK;
     });
 }
 
@@ -136,10 +147,13 @@ HRESULT WriteListMember(HANDLE file, uint32_t id, ByteSpan body, int64_t& listSi
 
 }  // namespace
 
-HRESULT WriteMarkersFromRecords(HANDLE file, IStream* stream) { return WriteRiffMarkers(file, RecordSource{stream}); }
+HRESULT WriteMarkersFromRecords(HANDLE file, IStream* stream) {
+    return WriteRiffMarkers(file, RecordSource{stream}, WriteCueFromRecords, WriteAdtlFromRecords);
+}
 
 HRESULT WriteMarkersFromList(HANDLE file, IStream* stream, uint32_t rate) {
-    return WriteRiffMarkers(file, ListSource{.stream = stream, .rate = rate, .firstId = 1});
+    const ListSource source{.stream = stream, .rate = rate, .firstId = 1};
+    return WriteRiffMarkers(file, source, WriteCueFromList, WriteAdtlFromList);
 }
 
 HRESULT WriteWave64MarkersFromRecords(HANDLE file, IStream* stream) {
