@@ -60,10 +60,8 @@ bool VisitMatches(const wchar_t* folder, const wchar_t* pattern, Visit visit) {
 
 // False when the folder is still there. A failure inside it goes to `contents`.
 bool RemoveFolder(const wchar_t* folder, const wchar_t* pattern, bool recurse, HRESULT& contents) {
-    if (!HasAttribute(folder, FILE_ATTRIBUTE_REPARSE_POINT)) {
-        if (FAILED(DeleteFolderContents(folder, pattern, recurse))) contents = E_FAIL;
-        SetFileAttributesW(folder, FILE_ATTRIBUTE_NORMAL);
-    }
+    const bool isLink = HasAttribute(folder, FILE_ATTRIBUTE_REPARSE_POINT);
+    if (!isLink && FAILED(DeleteFolderContents(folder, pattern, recurse))) contents = E_FAIL;
     return RemoveDirectoryW(folder);
 }
 
