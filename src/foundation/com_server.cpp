@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "foundation/exception_guard.h"

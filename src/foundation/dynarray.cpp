@@ -295,7 +295,8 @@ void DynArray::FreeAllBlocks() {
 
 void DynArray::SwapElements(int i, int j) {
     auto* first = static_cast<uint32_t*>(ElementAt(i));
-    std::swap_ranges(first, first + elementSize_ / sizeof(uint32_t), static_cast<uint32_t*>(ElementAt(j)));
+    auto* second = static_cast<uint32_t*>(ElementAt(j));
+    for (size_t word = 0; word < elementSize_ / sizeof(uint32_t); ++word) SwapWords(first[word], second[word]);
 }
 
 bool DynArray::IsValidIndex(int index) const {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 enum DynArrayFlags : uint32_t {
     DA_OWNEDBLOCKS = 0x00000002,   // Elements are pointers to blocks that the array frees.
@@ -20,6 +21,8 @@ enum DynArrayFlags : uint32_t {
 // `element` is the stored pointer, or the address of an inline element. Both answer 0 for a match.
 using DynArrayCompare = int (*)(void* context, const void* key, const void* element);
 using DynArrayMatch = int (*)(const void* key, const void* element);
+
+inline void SwapWords(uint32_t& a, uint32_t& b) { std::swap(a, b); }
 
 class DynArray {
 public:

@@ -11,7 +11,8 @@
 #include <type_traits>
 #include <utility>
 
-// A zero-filled block of the global heap, or null.
+// A zero-filled block of the global heap, or null. It is aligned to eight bytes, less than the compiler
+// expects of new, so no object on the heap may hold a vector type.
 void* AllocMemory(size_t bytes);
 // Takes any locked global block, or null. Returns null on success.
 void* FreeMemory(void* block);

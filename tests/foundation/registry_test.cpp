@@ -7,6 +7,7 @@
 #include "host/plugin_library.h"
 #include "sdk/iid.h"
 #include "sdk/status_codes.h"
+#include "tests/support/language_file.h"
 #include "tests/support/private_registry.h"
 
 namespace {
@@ -178,6 +179,7 @@ TEST_F(Registry, AnInProcessServerIsRegisteredAndRemoved) {
 }
 
 TEST(ComServer, OnlyASelfRegisteringDllIsAskedToRegister) {
+    EXPECT_EQ(IsSelfRegistering(test::LanguageFilePath().c_str()), S_OK);
     EXPECT_EQ(RegisterServerDll((host::ProgramFolder() / L"kelmp3.dll").c_str(), false), E_NOTIMPL);
     EXPECT_EQ(RegisterServerDll((host::ProgramFolder() / L"missing.dll").c_str(), false), E_FAIL);
 }

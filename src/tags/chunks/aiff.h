@@ -21,7 +21,7 @@ struct AiffChunkHeader {
 
 // Reverses the bytes of each word and returns the last one's address, or null.
 template <std::integral Word>
-Word* SwapWords(Word* words, size_t count) {
+Word* SwapWordBytes(Word* words, size_t count) {
     std::transform(words, words + count, words, ByteSwapped<Word>);
     return count > 0 ? words + count - 1 : nullptr;
 }
@@ -38,10 +38,10 @@ HRESULT AiffWrite(HANDLE file, Number value) {
     return WriteChunkBytes(file, BytesOf(ByteSwapped(value)));
 }
 
-inline constexpr auto AiffSwap16 = SwapWords<uint16_t>;
-inline constexpr auto AiffSwap16Block = SwapWords<uint16_t>;
-inline constexpr auto AiffSwap32 = SwapWords<uint32_t>;
-inline constexpr auto AiffSwap32Block = SwapWords<uint32_t>;
+inline constexpr auto AiffSwap16 = SwapWordBytes<uint16_t>;
+inline constexpr auto AiffSwap16Block = SwapWordBytes<uint16_t>;
+inline constexpr auto AiffSwap32 = SwapWordBytes<uint32_t>;
+inline constexpr auto AiffSwap32Block = SwapWordBytes<uint32_t>;
 inline constexpr auto AiffReadU16 = AiffRead<uint16_t>;
 inline constexpr auto AiffReadU32 = AiffRead<uint32_t>;
 inline constexpr auto AiffWriteU16 = AiffWrite<uint16_t>;
