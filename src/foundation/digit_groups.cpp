@@ -16,20 +16,26 @@ uint32_t AppendDigits(uint32_t value, std::wstring_view digits) {
 
 }  // namespace
 
-DigitGroups::DigitGroups(const wchar_t* text, bool inPairs)
-    : text_(text, TrimTrailingWhiteSpace(text)), inPairs_(inPairs) {}
+DigitGroups PrepareDigitGroups(const wchar_t* text, bool inPairs) { return {text, inPairs, nullptr}; }
+
+DigitGroups PrepareDigitGroupsMapped(const wchar_t* text, const wchar_t*& end) { return {text, false, &end}; }
+
+DigitGroups::DigitGroups(const wchar_t* text, bool inPairs, const wchar_t** end)
+    : text_(text, TrimTrailingWhiteSpace(text)), inPairs_(inPairs), end_(end) {
+    MoveTo(0);
+}
 
 std::wstring_view DigitGroups::NextDigitGroup() {
     const size_t start = text_.find_first_of(kDigits, position_);
     if (start == text_.npos) {
         // A text without any digit is no time, and is left unread.
         if (position_ == text_.size() || position_ == 0) return {};
-        position_ = text_.size();
+        MoveTo(text_.size());
         return last_ = L"0";
     }
     size_t length = CountLeadingDigits(text_.substr(start));
     if (inPairs_) length = 2 - length % 2;
-    position_ = start + length;
+    MoveTo(start + length);
     return last_ = text_.substr(start, length);
 }
 
@@ -58,9 +64,20 @@ bool DigitGroups::HasSeparators() const {
 
 uint32_t DigitGroups::ValueOf(std::wstring_view digits) { return AppendDigits(0, digits); }
 
+void DigitGroups::MoveTo(size_t position) {
+    position_ = position;
+    if (end_) *end_ = text_.data() + position;
+}
+
+DigitGroups DigitGroups::Lookahead() const {
+    DigitGroups copy = *this;
+    copy.end_ = nullptr;
+    return copy;
+}
+
 int DigitGroups::CountLeft() const {
     int count = 0;
-    for (DigitGroups rest = *this; !rest.NextDigitGroup().empty();) ++count;
+    for (DigitGroups rest = Lookahead(); !rest.NextDigitGroup().empty();) ++count;
     return count;
 }
 

@@ -8,9 +8,6 @@
 
 class DigitGroups {
 public:
-    // With `inPairs`, a run is cut into groups of two from the right: "12345" is 1, 23, 45.
-    explicit DigitGroups(const wchar_t* text, bool inPairs = false);
-
     // Empty after the last. A separator at the end of the text is followed by a group "0".
     std::wstring_view NextDigitGroup();
     // Reads as many groups as there are units, right-aligned: the last one read fills the last unit, and
@@ -21,14 +18,19 @@ public:
 
     std::wstring_view LastGroup() const { return last_; }
     bool HasSeparators() const;
-    bool AtEnd() const { return DigitGroups(*this).NextDigitGroup().empty(); }
-    // In the text, after the last group that was read.
-    const wchar_t* Position() const { return text_.data() + position_; }
+    bool AtEnd() const { return Lookahead().NextDigitGroup().empty(); }
 
     // At most the largest 32-bit number.
     static uint32_t ValueOf(std::wstring_view digits);
 
 private:
+    friend DigitGroups PrepareDigitGroups(const wchar_t* text, bool inPairs);
+    friend DigitGroups PrepareDigitGroupsMapped(const wchar_t* text, const wchar_t*& end);
+
+    DigitGroups(const wchar_t* text, bool inPairs, const wchar_t** end);
+
+    void MoveTo(size_t position);
+    DigitGroups Lookahead() const;
     int CountLeft() const;
     bool AtThousands() const;
 
@@ -36,4 +38,10 @@ private:
     size_t position_ = 0;
     std::wstring_view last_;
     bool inPairs_;
+    const wchar_t** end_;  // May be null.
 };
+
+// With `inPairs`, a run is cut into groups of two from the right: "12345" is 1, 23, 45.
+DigitGroups PrepareDigitGroups(const wchar_t* text, bool inPairs = false);
+// Keeps `end` at the place in the text after the last group that was read.
+DigitGroups PrepareDigitGroupsMapped(const wchar_t* text, const wchar_t*& end);

@@ -55,7 +55,7 @@ int FormatMusicTicks(std::span<wchar_t> dst, const TimeFormatInfo& info, int64_t
 
 int64_t ParseMusicPosition(const wchar_t* text, const TimeFormatInfo& info, bool oneBased, uint32_t tickScale,
                            int32_t* measures, uint32_t* beats, uint32_t* ticks) {
-    DigitGroups groups(text);
+    DigitGroups groups = PrepareDigitGroups(text);
     int32_t measure = std::min<uint32_t>(DigitGroups::ValueOf(groups.NextDigitGroup()), INT32_MAX);
     uint32_t beat = DigitGroups::ValueOf(groups.NextDigitGroup());
     const uint64_t tick = uint64_t{DigitGroups::ValueOf(groups.NextDigitGroup())} * tickScale;

@@ -77,6 +77,11 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
     return !__builtin_add_overflow(a, b, &sum) ? sum : b > 0 ? INT64_MAX : INT64_MIN;
 }
 
+int64_t SaturatingMultiply(int64_t value, uint32_t factor) {
+    int64_t product;
+    return !__builtin_mul_overflow(value, factor, &product) ? product : value > 0 ? INT64_MAX : INT64_MIN;
+}
+
 int64_t SaturatingNegate(int64_t value) { return value == INT64_MIN ? INT64_MAX : -value; }
 
 // The nudge keeps a position that was rounded down from counting as the unit before.
@@ -158,7 +163,7 @@ std::span<uint32_t> TypedUnits(std::span<uint32_t> units, uint32_t flags) {
 }
 
 // In milliseconds.
-int64_t ParseTimeText(DigitGroups& groups, uint32_t flags) {
+int64_t ParseTimeText(DigitGroups groups, uint32_t flags) {
     uint32_t units[4] = {};
     auto& [hours, minutes, seconds, milliseconds] = units;
     const int count = groups.ReadUnits(TypedUnits(units, flags));
@@ -172,21 +177,21 @@ int64_t ParseTimeText(DigitGroups& groups, uint32_t flags) {
     return ((int64_t{hours} * 60 + minutes) * 60 + seconds) * kMillisecondsPerSecond + milliseconds;
 }
 
-int64_t ParseTimeAndFrames(DigitGroups& groups, double frameRate, uint32_t flags) {
+int64_t ParseTimeAndFrames(DigitGroups groups, double frameRate, uint32_t flags) {
     uint32_t units[4] = {};
     groups.ReadUnits(TypedUnits(units, flags));
     const int64_t time = LabelsToTime({SmpteType::kNone, units[0], units[1], units[2], units[3]}, frameRate);
     return time == INT64_MIN ? INT64_MAX : time;
 }
 
-int64_t ParseFeetAndFrames(DigitGroups& groups, const TimeFormatInfo& info) {
+int64_t ParseFeetAndFrames(DigitGroups groups, const TimeFormatInfo& info) {
     uint32_t units[2];
     const auto& [feet, frames] = units;
     groups.ReadUnitsAfterGroupedNumber(units);
     return CountToTime(feet * FramesPerFoot(info.type) + frames, info.frameRate);
 }
 
-int64_t ParseMusicText(DigitGroups& groups, const TimeFormatInfo& info, uint32_t flags) {
+int64_t ParseMusicText(DigitGroups groups, const TimeFormatInfo& info, uint32_t flags) {
     uint32_t units[3] = {};
     auto& [measures, beats, ticks] = units;
     groups.ReadUnitsAfterGroupedNumber(TypedUnits(units, flags));
@@ -208,18 +213,13 @@ int64_t ParseLabels(const wchar_t* text, SmpteType type, double rate) {
 int64_t ParseDistance(const wchar_t* text, const TimeFormatInfo& info, uint32_t flags, const wchar_t*& end) {
     if (const SmpteType labels = TraitsOf(info.type).labels; labels != SmpteType::kNone)
         return ParseLabels(text, labels, 0);
-    DigitGroups groups(text);
-    const auto readByGroups = [&](int64_t time) {
-        end = groups.Position();
-        return time;
-    };
     switch (info.type) {
     case TimeFormat::kSamples:
         return ParseSamples(text, info.sampleRate, end);
     case TimeFormat::kTimeUnits:
         return ParseInt64(text, &end);
     case TimeFormat::kMicroseconds:
-        return TruncateToInt64(static_cast<long double>(ParseInt64(text, &end)) * kTimeUnitsPerMicrosecond);
+        return SaturatingMultiply(ParseInt64(text, &end), kTimeUnitsPerMicrosecond);
     case TimeFormat::kSeconds:
         return ParseDecimal(text, 1, end);
     case TimeFormat::kFrames:
@@ -229,16 +229,15 @@ int64_t ParseDistance(const wchar_t* text, const TimeFormatInfo& info, uint32_t 
     case TimeFormat::kCdTime:
         return ParseLabels(text, SmpteType::kNone, kCdFramesPerSecond);
     case TimeFormat::kTime:
-        return readByGroups(
-            TruncateToInt64(static_cast<long double>(ParseTimeText(groups, flags)) * kTimeUnitsPerMillisecond));
+        return SaturatingMultiply(ParseTimeText(PrepareDigitGroupsMapped(text, end), flags), kTimeUnitsPerMillisecond);
     case TimeFormat::kTimeAndFrames:
-        return readByGroups(ParseTimeAndFrames(groups, info.frameRate, flags));
+        return ParseTimeAndFrames(PrepareDigitGroupsMapped(text, end), info.frameRate, flags);
     case TimeFormat::kMeasuresFromOne:
     case TimeFormat::kMeasuresFromZero:
-        return readByGroups(ParseMusicText(groups, info, flags));
+        return ParseMusicText(PrepareDigitGroupsMapped(text, end), info, flags);
     case TimeFormat::kFeet16mm:
     case TimeFormat::kFeet35mm:
-        return readByGroups(ParseFeetAndFrames(groups, info));
+        return ParseFeetAndFrames(PrepareDigitGroupsMapped(text, end), info);
     default:
         return 0;
     }

@@ -142,7 +142,7 @@ int SmpteTime::Compare(const SmpteTime& a, const SmpteTime& b) {
 }
 
 wchar_t SmpteTime::Parse(const wchar_t* text) {
-    DigitGroups groups(text, true);
+    DigitGroups groups = PrepareDigitGroups(text, true);
     uint32_t units[4];
     groups.ReadUnits(units);
     *this = {type, units[0], units[1], units[2], units[3]};

@@ -93,6 +93,12 @@ TEST(TimeFormats, TheLastTypedGroupIsTheSmallestUnit) {
     EXPECT_EQ(Read(InfoOf(kFeet16mm), L"48"), 2 * kSecond);
 }
 
+TEST(TimeFormats, ReadingEndsAfterTheLastGroupThatTheFormatTakes) {
+    const wchar_t* end = nullptr;
+    EXPECT_EQ(ParseTime(L"1+8 to 3+0", InfoOf(kFeet16mm), false, &end), 2 * kSecond);
+    EXPECT_STREQ(end, L" to 3+0");
+}
+
 TEST(TimeFormats, TheAbsoluteFormIgnoresTheOriginAndCountsFromZero) {
     TimeFormatInfo info = InfoOf(kMeasuresFromOne);
     info.origin = 2 * kSecond;
