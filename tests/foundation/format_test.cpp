@@ -6,6 +6,8 @@
 
 #include "foundation/locale.h"
 #include "foundation/numbers.h"
+#include "foundation/strings.h"
+#include "tests/support/import_hook.h"
 
 namespace {
 
@@ -90,6 +92,30 @@ TEST(GermanFormat, WritesAndReadsWithGermanSeparators) {
     EXPECT_EQ(ParseUInt(L"1.234"), 1234u);
     EXPECT_EQ(ParseDouble(L"-1.234,5", nullptr, true), -1234.5);
     EXPECT_EQ(ParseDouble(L"1,234.5", nullptr, false), 1234.5);
+}
+
+TEST(Locale, SeparatorsThatClashAreToldApart) {
+    struct Case {
+        const wchar_t *thousands, *decimal, *expected;
+    };
+    static const Case* current = nullptr;
+    const decltype(&GetLocaleInfoW) query = [](LCID, LCTYPE type, wchar_t* text, int capacity) WINAPI {
+        const wchar_t* answer = type == LOCALE_STHOUSAND   ? current->thousands
+                                : type == LOCALE_SDECIMAL  ? current->decimal
+                                : type == LOCALE_SGROUPING ? L"3;0"
+                                                           : L"";
+        return StrCopyNLen(text, answer, capacity) + 1;
+    };
+    const Case cases[] = {
+        {L".", L".", L"1.234,5"}, {L",", L",", L"1,234.5"}, {L"", L",", L"1234.5"}, {L"'", L",", L"1'234,5"}};
+    for (const Case& locale : cases) {
+        const test::ImportHook hook(GetModuleHandleW(nullptr), "GetLocaleInfoW", query);
+        current = &locale;
+        QueryLocaleSnapshot(nullptr, 0);
+        EXPECT_EQ(Format(L"$.1f", 1234.5), locale.expected);
+        EXPECT_EQ(ParseDouble(locale.expected, nullptr, true), 1234.5);
+    }
+    QueryLocaleSnapshot(nullptr, 0);
 }
 
 TEST(Locale, ItemsAndPartialCopies) {

@@ -2,6 +2,8 @@
 
 #include "host/plugin_library.h"
 #include "sdk/reader_plugin.h"
+#include "sdk/writer_plugin.h"
+#include "tests/support/import_hook.h"
 #include "tests/support/private_registry.h"
 #include "tests/support/tools.h"
 
@@ -44,6 +46,14 @@ std::set<std::string> Matches(const std::string& text, const char* pattern) {
     return {std::sregex_token_iterator(text.begin(), text.end(), expression, 1), std::sregex_token_iterator()};
 }
 
+LSTATUS WINAPI RefuseWrite(HKEY, const wchar_t*, DWORD, DWORD, const BYTE*, DWORD) { return ERROR_ACCESS_DENIED; }
+
+// Gives way in the end, so that a removal that keeps trying fails the test and doesn't hang it.
+LSTATUS WINAPI RefuseToDeleteLockedKey(HKEY parent, const wchar_t* name) {
+    static int refusals = 0;
+    return name == std::wstring_view(L"locked") && ++refusals < 100 ? ERROR_ACCESS_DENIED : RegDeleteKeyW(parent, name);
+}
+
 TEST(Server, TheDllIsSelfContainedAndHasFivePlainExports) {
     const std::string headers = test::RunTool({"i686-w64-mingw32-objdump", "-p", host::PluginLibrary().Path()});
     EXPECT_EQ(Matches(headers, R"(\t\[ *\d+\] (\S+)\n)"),
@@ -71,6 +81,8 @@ TEST(Server, TheFactoryServesOnlyItsOwnClassAndInterfaces) {
         EXPECT_EQ(factory->CreateInstance(nullptr, iid, &object), E_NOINTERFACE);
         EXPECT_EQ(object, nullptr);
     }
+    EXPECT_EQ(library.Create<IReaderPlugin>().Reset(), 0u) << "the caller's reference is the only one";
+    EXPECT_EQ(library.Create<IWriterPlugin>().Reset(), 0u);
     EXPECT_EQ(library.Call("DllCanUnloadNow"), S_FALSE);
 }
 
@@ -96,6 +108,24 @@ TEST(Server, RegisteringAgainLeavesOneCleanKeyAndUnregisteringRemovesOnlyOurs) {
     ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, otherKey.c_str()), ERROR_SUCCESS);
     EXPECT_EQ(library.Call("DllUnregisterServer"), S_OK);
     EXPECT_FALSE(KeyExists(kFormatsKey));
+}
+
+TEST(Server, RegisteringPassesOnTheRegistrysRefusal) {
+    const host::PluginLibrary library;
+    const test::PrivateRegistry registry;
+    const test::ImportHook hook(library.Module(), "RegSetValueExW", RefuseWrite);
+    EXPECT_EQ(library.Call("DllRegisterServer"), E_ACCESSDENIED);
+}
+
+TEST(Server, UnregisteringGoesOnPastASubkeyThatCannotBeRemoved) {
+    const host::PluginLibrary library;
+    const test::PrivateRegistry registry;
+    for (const wchar_t* name : {L"\\a", L"\\locked", L"\\z"}) SetValue(kOurKey + name, L"value");
+    const test::ImportHook hook(library.Module(), "RegDeleteKeyW", RefuseToDeleteLockedKey);
+    EXPECT_EQ(library.Call("DllUnregisterServer"), S_OK);
+    EXPECT_TRUE(KeyExists(kOurKey + L"\\locked"));
+    EXPECT_FALSE(KeyExists(kOurKey + L"\\a"));
+    EXPECT_FALSE(KeyExists(kOurKey + L"\\z"));
 }
 
 }  // namespace
