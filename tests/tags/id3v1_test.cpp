@@ -57,6 +57,19 @@ TEST_F(Id3v1, ATagIsAppendedOnceThenOverwrittenAndComesBack) {
     EXPECT_EQ(genre, 17);
 }
 
+TEST_F(Id3v1, ARewriteTakesNeitherAnApeTagNorAGenreThatIsGivenByNumber) {
+    const Bytes before = audio + Field("APETAGEX", kId3v1TagSize + 3);
+    WriteBytes(file, before);
+    const auto rewrite = [&](const Id3v1Fields& fields) {
+        EXPECT_EQ(WriteId3v1TagToFile(file.c_str(), fields), S_OK);
+        return ReadBytes(file);
+    };
+    const Bytes rock = before + Field("TAG", kId3v1TagSize - 1) + Bytes{17};
+    EXPECT_EQ(rewrite({.genre = L"Rock"}), rock);
+    EXPECT_EQ(rewrite({.genre = L"(17)"}), rock);
+    EXPECT_EQ(rewrite({.genre = L"(live)"}).back(), kId3GenreOther);
+}
+
 TEST_F(Id3v1, ARecordIsAlwaysAppendedWithItsTrackOrItsWholeComment) {
     Id3TagRecordA record = {.title = "Title", .copyright = "Ours", .album = "Album", .comment = "Note", .genre = 200};
     ASSERT_EQ(AppendId3v1Tag(file.c_str(), record), S_OK);

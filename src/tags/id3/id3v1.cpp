@@ -6,6 +6,8 @@
 #include "foundation/strings.h"
 #include "tags/id3/genres.h"
 
+#include <cwctype>
+
 namespace {
 
 constexpr char kMark[] = {'T', 'A', 'G'};
@@ -52,12 +54,25 @@ HRESULT WriteTagAt(HANDLE file, int64_t audioEnd, const TagContents& tag) {
     return written;
 }
 
+bool HasMarkAt(HANDLE file, int64_t position, std::string_view mark) {
+    uint8_t bytes[8];
+    return ReadExactlyAt(file, position, bytes) && HasTextAt(bytes, 0, mark);
+}
+
+// Whether the genre that a host hands back still stands for the file's genre byte, though it is not its name.
+bool StillMeansGenre(const wchar_t* name, uint8_t genre) {
+    // A genre beyond our list has no name, so nobody has seen it and nobody has removed it.
+    if (name[0] == L'\0') return genre >= kId3GenreCount;
+    // ID3v2 refers to the list by number, as in "(17)".
+    return name[0] == L'(' && std::iswdigit(name[1]) && ParseUInt(name + 1) == genre;
+}
+
 }  // namespace
 
 bool HasId3v1Tag(HANDLE file, int64_t& audioEnd) {
-    char mark[sizeof kMark];
-    const bool found =
-        ReadExactlyAt(file, audioEnd - kId3v1TagSize, MutableBytesOf(mark)) && std::ranges::equal(mark, kMark);
+    const int64_t start = audioEnd - kId3v1TagSize;
+    // An APE tag of just the right size has the middle of its own mark there.
+    const bool found = HasMarkAt(file, start, "TAG") && !HasMarkAt(file, start - 3, "APETAGEX");
     if (found) audioEnd -= kId3v1TagSize;
     SeekTo(file, 0);
     return found;
@@ -117,10 +132,9 @@ HRESULT WriteId3v1Tag(HANDLE file, const Id3v1Fields& fields) {
     int64_t audioEnd = GetFileSize64(file);
     const bool overwrites = HasId3v1Tag(file, audioEnd);
     uint8_t genre = Id3GenreByte(fields.genre);
-    // A genre beyond our list has no name, so nobody has seen it and nobody has removed it.
     uint8_t oldGenre = 0;
-    if (overwrites && fields.genre[0] == L'\0' &&
-        ReadExactlyAt(file, audioEnd + kId3v1TagSize - 1, MutableBytesOf(oldGenre)) && oldGenre >= kId3GenreCount)
+    if (overwrites && ReadExactlyAt(file, audioEnd + kId3v1TagSize - 1, MutableBytesOf(oldGenre)) &&
+        StillMeansGenre(fields.genre, oldGenre))
         genre = oldGenre;
     return WriteTagAt(file, audioEnd,
                       {.title = fields.title,
