@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 
 namespace host {
 
@@ -34,6 +35,18 @@ std::vector<std::wstring> Arguments::TakeOperands(size_t count) {
     }
     if (words_.size() != count) throw UsageError(words_.size() < count ? "too few arguments" : "too many arguments");
     return std::move(words_);
+}
+
+// A pattern such as *.wav that matches two files must not cost the second.
+std::vector<std::wstring> Arguments::TakeInputAndOutput() {
+    std::vector<std::wstring> files = TakeOperands(2);
+    const std::filesystem::path input = files[0];
+    const std::filesystem::path output = files[1];
+    std::error_code ignored;
+    if (input.has_extension() && lstrcmpiW(input.extension().c_str(), output.extension().c_str()) == 0 &&
+        exists(output, ignored))
+        throw UsageError(ToUtf8(files[1]) + " looks like another input, and is not overwritten");
+    return files;
 }
 
 }  // namespace host

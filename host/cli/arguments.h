@@ -24,6 +24,8 @@ public:
     std::optional<int64_t> TakeNumber(std::wstring_view name);
     // What is left must be exactly `count` operands.
     std::vector<std::wstring> TakeOperands(size_t count);
+    // Two operands, of which the second will be overwritten.
+    std::vector<std::wstring> TakeInputAndOutput();
 
 private:
     std::vector<std::wstring> words_;

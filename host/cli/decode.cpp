@@ -14,7 +14,7 @@ constexpr int64_t kBlockFrames = 65536;
 void RunDecode(Arguments& arguments) {
     const int64_t start = arguments.TakeNumber(L"--start").value_or(0);
     const int64_t wanted = arguments.TakeNumber(L"--frames").value_or(INT64_MAX);
-    const std::vector<std::wstring> files = arguments.TakeOperands(2);
+    const std::vector<std::wstring> files = arguments.TakeInputAndOutput();
 
     const OpenedFile source(PluginLibrary(), files[0]);
     if (start > source.Length())

@@ -44,7 +44,7 @@ void RunEncode(Arguments& arguments) {
     const int64_t preset = arguments.TakeNumber(L"--preset").value_or(0);
     const bool showsSettings = arguments.TakeFlag(L"--settings");
     const TagOptions tags(arguments);
-    const std::vector<std::wstring> files = arguments.TakeOperands(2);
+    const std::vector<std::wstring> files = arguments.TakeInputAndOutput();
 
     Saver saver{PluginLibrary()};
     if (preset >= saver.PresetCount())
@@ -56,6 +56,7 @@ void RunEncode(Arguments& arguments) {
     const ComPtr<IAudioStream> source = OpenWavFile(files[0]);
     if (showsSettings && !saver.EditSettings(*source.Get())) throw Failure(files[1], E_CANCELLED);
     saver.Save(files[1], source.Get(), metadata.Get(), ProgressLine().Get());
+    tags.WarnOfLostCharacters();
     const std::string settings = showsSettings ? "your settings" : ToUtf8(saver.PresetName(preset));
     std::printf("Wrote %s (%s)\n", ToUtf8(files[1]).c_str(), settings.c_str());
 }

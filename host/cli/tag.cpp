@@ -1,3 +1,4 @@
+#include "host/cli/interrupt.h"
 #include "host/cli/tag_options.h"
 #include "host/cli/verbs.h"
 #include "host/opened_file.h"
@@ -14,7 +15,10 @@ void RunTag(Arguments& arguments) {
     const Metadata present = OpenedFile(library, path).ReadMetadata();
     Saver saver(library);
     options.Configure(saver);
+    // Ctrl-C must wait: a tag that grows moves the audio, and half of that would ruin the file.
+    const Interrupt heldBack;
     saver.UpdateTags(path, options.ApplyTo(present).Get());
+    options.WarnOfLostCharacters();
     std::printf("Updated %s\n", ToUtf8(path).c_str());
 }
 

@@ -38,6 +38,12 @@ Marker ParseMarker(const std::wstring& text) {
     return {std::llround(seconds * kTimeUnitsPerSecond), end + 1};
 }
 
+bool SurvivesAnsi(const std::wstring& text) {
+    BOOL lossy = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), -1, nullptr, 0, nullptr, &lossy);
+    return !lossy;
+}
+
 std::string SecondsText(int64_t time) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f s", time / kTimeUnitsPerSecond);
@@ -79,6 +85,15 @@ ComPtr<DocumentMetadata> TagOptions::ApplyTo(Metadata document) const {
     // An empty list would be stored too, in files that never had a marker.
     if (document.markers.empty()) metadata->markerStream.clear();
     return metadata;
+}
+
+void TagOptions::WarnOfLostCharacters() const {
+    for (const NamedText& named : kNamedTexts) {
+        const auto given = given_.texts.find(named.id);
+        if (given != given_.texts.end() && !SurvivesAnsi(given->second))
+            std::fprintf(stderr, "mp3host: %s: characters that code page %u lacks are replaced\n",
+                         ToUtf8(named.option).c_str(), GetACP());
+    }
 }
 
 void PrintTextsAndMarkers(const Metadata& metadata) {

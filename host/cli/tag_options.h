@@ -16,6 +16,8 @@ public:
     void Configure(Saver& saver) const;
     // A given text replaces the document's and an empty one removes it; given markers are added.
     ComPtr<DocumentMetadata> ApplyTo(Metadata document) const;
+    // The plug-in stores texts in the ANSI code page, and doesn't say what that cost.
+    void WarnOfLostCharacters() const;
 
 private:
     Metadata given_;

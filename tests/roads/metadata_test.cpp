@@ -405,6 +405,8 @@ TEST_F(MetadataRoad, TheCommandLineSetsKeepsAndShowsTextsAndMarkers) {
               "Title:    New\nArtist:   Caf\u00E9\nYear:     1999\nGenre:    Jazz\nTrack:    3\nComment:  Two lines\n"
               "Marker:   0.500 s Early\nMarker:   2.000 s Late: loud\n");
     EXPECT_EQ(RunHost({"tag", path, "--marker", "soon"}).exitCode, 2);
+    const ToolResult lossy = RunHost({"tag", path, "--title", "Caf\u00E9", "--album", "\u65E5\u672C"});
+    EXPECT_EQ(lossy.errors, "mp3host: --album: characters that code page 1252 lacks are replaced\n");
 
     SaveWithMutagen(path, "[TIT2(3, 'Version 2.4')]", 4);
     EXPECT_EQ(RunHost({"tag", path, "--title", "New"}).exitCode, 1);

@@ -266,6 +266,11 @@ TEST_F(SavingAudio, TheCommandLineEncodesAWavFile) {
     const ToolResult refused = RunHost({"encode", path, wav});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.errors.find("not a WAV file"), std::string::npos);
+
+    const Path second = folder / "second.WAV";
+    copy_file(wav, second);
+    EXPECT_EQ(RunHost({"encode", wav, second}).exitCode, 2);
+    EXPECT_EQ(ReadBytes(second), ReadBytes(wav));
 }
 
 }  // namespace
