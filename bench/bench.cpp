@@ -27,6 +27,8 @@ double Seconds(const std::function<void()>& work) {
 
 Benchmark::Benchmark(const char* name, void (*run)()) { Benchmarks()[name] = run; }
 
+bool IsEmulated() { return std::getenv("KELMP3_LOADER") != nullptr; }
+
 double TimeRatio(const std::function<void()>& ours, const std::function<void()>& reference, int rounds) {
     double bestOurs = HUGE_VAL;
     double bestReference = HUGE_VAL;
@@ -48,8 +50,7 @@ void Report(const std::string& what, double ratio, double limit) {
 
 // Runs the benchmarks that the arguments name, or all.
 int main(int argc, char** argv) {
-    if (std::getenv("KELMP3_LOADER"))
-        std::puts("The processor is emulated here: times weigh differently on a real one.");
+    if (bench::IsEmulated()) std::puts("The processor is emulated here: times weigh differently on a real one.");
     for (const auto& [name, run] : bench::Benchmarks()) {
         if (argc > 1 && std::find(argv + 1, argv + argc, name) == argv + argc) continue;
         std::printf("%s\n", name.c_str());

@@ -11,6 +11,9 @@ struct Benchmark {
     Benchmark(const char* name, void (*run)());
 };
 
+// Whether the processor is emulated, and so many times slower.
+bool IsEmulated();
+
 // The best time of `ours` over the best time of `reference`. They take turns, so that a busy spell of
 // the machine hits both.
 double TimeRatio(const std::function<void()>& ours, const std::function<void()>& reference, int rounds);

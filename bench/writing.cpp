@@ -10,8 +10,7 @@
 namespace bench {
 namespace {
 
-constexpr int kSeconds = 120;
-constexpr int kRounds = 6;
+constexpr int kRounds = 10;
 constexpr int kRate = 44100;
 
 std::vector<uint8_t> WidenTo24Bits(const std::vector<int16_t>& samples) {
@@ -35,12 +34,14 @@ double MemoryGrowth(const host::Saver& saver, const std::filesystem::path& path,
 }
 
 void RunWriting() {
+    // Either way a save takes most of a second, in which its fixed costs, such as flushing the file, get lost.
+    const int seconds = IsEmulated() ? 6 : 90;
     const std::filesystem::path path = std::filesystem::temp_directory_path() / L"kelmp3-bench-save.mp3";
     host::Saver saver{host::PluginLibrary()};
-    std::vector<int16_t> music = MakeMusic(kRate, kSeconds);
+    std::vector<int16_t> music = MakeMusic(kRate, seconds);
     const auto plain = MakeComObject<host::MemorySource>(host::PcmFormat(kRate, 2), music);
     const auto studio =
-        MakeComObject<host::MemorySource>(host::PcmFormat(48000, 2, 24), WidenTo24Bits(MakeMusic(48000, kSeconds)));
+        MakeComObject<host::MemorySource>(host::PcmFormat(48000, 2, 24), WidenTo24Bits(MakeMusic(48000, seconds)));
     const auto overLame = [&](IAudioStream* source) {
         return TimeRatio([&] { saver.Save(path, source); }, [&] { EncodeWithLameAlone(music, path); }, kRounds);
     };
