@@ -1,7 +1,7 @@
 #include "host/link_control.h"
 
 #include "host/failure.h"
-#include "sdk/handles.h"
+#include "sdk/gdi_handles.h"
 #include "sdk/host_services.h"
 
 namespace host {
@@ -22,14 +22,13 @@ void DrawLink(HWND link, HDC dc) {
     LOGFONTW shape = {};
     GetObjectW(FontOf(link), sizeof shape, &shape);
     shape.lfUnderline = TRUE;
-    const UniqueResource<HFONT, DeleteObject> font(CreateFontIndirectW(&shape));
-    const HGDIOBJ previous = SelectObject(dc, font.Get());
+    const UniqueFont font(CreateFontIndirectW(&shape));
+    const SelectedObject selected(dc, font.Get());
     SetTextColor(dc, kLinkColor);
     SetBkMode(dc, TRANSPARENT);
     wchar_t text[MAX_PATH];
     const int length = GetWindowTextW(link, text, std::size(text));
     DrawTextW(dc, text, length, &client, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    SelectObject(dc, previous);
 }
 
 void NotifyClick(HWND link) {
@@ -47,12 +46,9 @@ LRESULT CALLBACK LinkProc(HWND link, UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(FontOf(link));
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        DrawLink(link, BeginPaint(link, &paint));
-        EndPaint(link, &paint);
+    case WM_PAINT:
+        DrawLink(link, PaintDc(link).Get());
         return 0;
-    }
     case WM_LBUTTONUP:
         NotifyClick(link);
         return 0;

@@ -34,8 +34,6 @@ bool HasAttribute(const wchar_t* path, DWORD attribute) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & attribute);
 }
 
-bool IsFolder(const wchar_t* path) { return HasAttribute(path, FILE_ATTRIBUTE_DIRECTORY); }
-
 // A path that was cut, or that lost its folder, would name some other file.
 bool JoinPath(wchar_t (&path)[MAX_PATH], const wchar_t* folder, const wchar_t* name) {
     const std::wstring_view head = folder ? folder : L"";
@@ -124,6 +122,8 @@ HRESULT CreateFirstFreeName(const wchar_t* prefix, const wchar_t* middle, const 
 
 bool FileExists(const wchar_t* path) { return OpenBesideWriters(path) || GetLastError() == ERROR_SHARING_VIOLATION; }
 
+bool IsDirectory(const wchar_t* path) { return HasAttribute(path, FILE_ATTRIBUTE_DIRECTORY); }
+
 HRESULT GetFileSize64ByPath(const wchar_t* path, int64_t* size) {
     const UniqueFile file = OpenBesideWriters(path);
     *size = file ? GetFileSize64(file.Get()) : 0;
@@ -176,11 +176,11 @@ bool IsFolderEmpty(const wchar_t* folder) {
 bool CreateFolderTree(const wchar_t* path, SECURITY_ATTRIBUTES* security) {
     wchar_t folder[MAX_PATH];
     const int rootLength = GetPathRoot(path, folder, MAX_PATH);
-    if (StrLen(path) >= MAX_PATH || rootLength <= 2 || !IsFolder(folder)) return false;
+    if (StrLen(path) >= MAX_PATH || rootLength <= 2 || !IsDirectory(folder)) return false;
     for (const wchar_t* end = path + rootLength; *end; end = NextChar(end)) {
         end = FindCharOrEnd(end, L'\\');
         TextWriter(folder).Append({path, end});
-        if (!IsFolder(folder) && !CreateDirectoryW(folder, security)) return false;
+        if (!IsDirectory(folder) && !CreateDirectoryW(folder, security)) return false;
     }
     return true;
 }
@@ -204,7 +204,7 @@ HRESULT DeleteFolderContents(const wchar_t* folder, const wchar_t* pattern, bool
 }
 
 HRESULT DeleteFolderTree(const wchar_t* folder, const wchar_t* pattern, bool recurse) {
-    if (!IsFolder(folder)) return E_BAD_FILE_NAME;
+    if (!IsDirectory(folder)) return E_BAD_FILE_NAME;
     HRESULT contents = S_OK;
     return RemoveFolder(folder, pattern, recurse, contents) ? contents : E_FAIL;
 }

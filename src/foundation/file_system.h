@@ -8,6 +8,7 @@
 
 // Also true for a file that another program keeps to itself.
 bool FileExists(const wchar_t* path);
+bool IsDirectory(const wchar_t* path);
 HRESULT GetFileSize64ByPath(const wchar_t* path, int64_t* size);
 // The last write: the DOS time in the high half, the DOS date in the low. 0 when the file can't be opened.
 uint32_t GetFileDosTime(const wchar_t* path);

@@ -52,6 +52,13 @@ BOOL CallEnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC callback,
 
 BOOL CallGetMonitorInfo(HMONITOR monitor, MONITORINFO* info) { return g_monitorApi.getInfo(monitor, info); }
 
+std::optional<MONITORINFOEXW> ReadMonitorInfo(HMONITOR monitor) {
+    MONITORINFOEXW info = {};
+    info.cbSize = sizeof info;
+    if (!monitor || !CallGetMonitorInfo(monitor, &info)) return std::nullopt;
+    return info;
+}
+
 HMONITOR CallMonitorFromPoint(POINT point, DWORD flags) { return g_monitorApi.fromPoint(point, flags); }
 
 HMONITOR CallMonitorFromRect(const RECT* rect, DWORD flags) { return g_monitorApi.fromRect(rect, flags); }

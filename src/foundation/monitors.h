@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 inline const HMONITOR PRIMARY_MONITOR_STANDIN = reinterpret_cast<HMONITOR>(0x12340042);
 
 // Until this is called, the substitutes answer.
@@ -15,6 +17,8 @@ BOOL CallGetMonitorInfo(HMONITOR monitor, MONITORINFO* info);
 HMONITOR CallMonitorFromPoint(POINT point, DWORD flags);
 HMONITOR CallMonitorFromRect(const RECT* rect, DWORD flags);
 HMONITOR CallMonitorFromWindow(HWND window, DWORD flags);
+// Empty also for a null monitor.
+std::optional<MONITORINFOEXW> ReadMonitorInfo(HMONITOR monitor);
 
 BOOL WINAPI FallbackEnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC callback, LPARAM data);
 BOOL WINAPI FallbackGetMonitorInfo(HMONITOR monitor, MONITORINFO* info);

@@ -2,6 +2,7 @@
 #include "foundation/menus.h"
 #include "foundation/resources.h"
 #include "foundation/sysinfo.h"
+#include "sdk/gdi_handles.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ INT_PTR ResourceModule::RunDialogIndirect(const DLGTEMPLATE* layout, HWND parent
 }
 
 bool ResourceModule::MeasureDialog(ResourceName name, DLGPROC procedure, LPARAM parameter, SIZE* size) const {
-    const UniqueResource<HWND, DestroyWindow> dialog(OpenDialog(name, GetDesktopWindow(), procedure, parameter));
+    const UniqueWindow dialog(OpenDialog(name, GetDesktopWindow(), procedure, parameter));
     RECT bounds;
     if (!dialog || !GetWindowRect(dialog.Get(), &bounds)) return false;
     *size = {bounds.right - bounds.left, bounds.bottom - bounds.top};

@@ -47,23 +47,6 @@ using UniqueFind = UniqueResource<HANDLE, FindClose, -1>;
 using UniqueRegKey = UniqueResource<HKEY, RegCloseKey>;
 using UniqueModule = UniqueResource<HMODULE, FreeLibrary>;
 
-// The device context of a window's client area, or of the screen.
-class WindowDc {
-public:
-    explicit WindowDc(HWND window = nullptr) : window_(window), dc_(GetDC(window)) {}
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    ~WindowDc() { ReleaseDC(window_, dc_); }
-
-    HDC Get() const { return dc_; }
-
-private:
-    HWND window_;
-    HDC dc_;
-};
-
-using ScreenDc = WindowDc;
-
 // A module's export as a pointer of the right type; null when either is missing.
 template <class Function>
 Function FindExport(HMODULE module, const char* name) {

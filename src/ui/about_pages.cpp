@@ -54,7 +54,7 @@ void HideAboutCancelButton(HWND page) {
     ShowWindow(cancel, SW_HIDE);
     RECT place;
     GetDlgItemRect(sheet, cancel, IDCANCEL, place);
-    SetWindowPos(GetDlgItem(sheet, IDOK), nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    MoveWindowTo(GetDlgItem(sheet, IDOK), place.left, place.top);
     SetExStyle(sheet, GetExStyle(sheet) & ~WS_EX_CONTEXTHELP);
 }
 
@@ -174,15 +174,15 @@ void FillComponentsPage(HWND page, const AboutPageContext& context) {
     const HWND edit = GetDlgItem(page, IDC_ABOUT_COMPONENTS);
     StartListing(edit);
     // Not through the formatter, which would cut a long list short.
-    AppendVerbatim(edit, context.info.componentsText);
-    AppendVerbatim(edit, L"\r\n");
+    AppendEditText(edit, context.info.componentsText);
+    AppendEditText(edit, L"\r\n");
     RewindListing(edit);
 }
 
 void FillDevicesPage(HWND page, const AboutPageContext& context) {
     const HWND edit = GetDlgItem(page, IDC_ABOUT_DEVICES);
     StartListing(edit);
-    AppendVerbatim(edit, context.info.devicesText);
+    AppendEditText(edit, context.info.devicesText);
     RewindListing(edit);
 }
 

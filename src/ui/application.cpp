@@ -1,13 +1,9 @@
 #include "ui/application.h"
 
-#include "foundation/resources.h"
 #include "sdk/handles.h"
-#include "ui/geometry.h"
 
-#include <commctrl.h>
 #include <ole2.h>
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -57,25 +53,4 @@ HGLOBAL DuplicateGlobalMemory(HGLOBAL block) {
     if (!source.Data() || !destination.Data()) return nullptr;
     std::memcpy(destination.Data(), source.Data(), size);
     return copy.Detach();
-}
-
-HWND CreateToolbar(ResourceModule* resources, HWND parent, DWORD style, int id) {
-    const HWND toolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr, style, 0, 0, 0, 0, parent,
-                                         reinterpret_cast<HMENU>(id), resources->GetResourceInstance(), nullptr);
-    if (toolbar) SendMessageW(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    return toolbar;
-}
-
-void MeasureToolbarButtons(HWND toolbar, SIZE& size) {
-    size = {};
-    const LRESULT count = SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0);
-    for (int index = 0; index < count; ++index) {
-        TBBUTTON button = {};
-        SendMessageW(toolbar, TB_GETBUTTON, index, reinterpret_cast<LPARAM>(&button));
-        if (button.fsState & TBSTATE_HIDDEN) continue;
-        RECT rect = {};
-        SendMessageW(toolbar, TB_GETRECT, button.idCommand, reinterpret_cast<LPARAM>(&rect));
-        size.cx += RectWidth(rect);
-        size.cy = std::max<LONG>(size.cy, RectHeight(rect));
-    }
 }

@@ -1,9 +1,7 @@
-// What a program's main window needs: window classes, a single instance, OLE and toolbars.
+// What a program's main window needs: window classes, a single instance and OLE.
 #pragma once
 
 #include <windows.h>
-
-class ResourceModule;
 
 // Does nothing when the class isn't registered for that instance.
 void UnregisterWindowClass(const wchar_t* className, HINSTANCE instance);
@@ -14,9 +12,5 @@ HWND ActivateExistingInstance(const wchar_t* className);
 bool InitOle(bool init);
 // A movable copy, such as the clipboard takes over.
 HGLOBAL DuplicateGlobalMemory(HGLOBAL block);
-
-HWND CreateToolbar(ResourceModule* resources, HWND parent, DWORD style, int id);
-// The room that the visible buttons take in one row.
-void MeasureToolbarButtons(HWND toolbar, SIZE& size);
 
 inline void* PassPointer(void* pointer) { return pointer; }

@@ -92,16 +92,14 @@ const void* DibBits(const BITMAPINFOHEADER* dib) {
     return reinterpret_cast<const uint8_t*>(dib) + static_cast<size_t>(DibBitsOffset(*dib));
 }
 
-const BITMAPINFOHEADER* LoadPackedDib(ResourceModule* resources, int id) {
+const BITMAPINFOHEADER* LoadPackedDib(ResourceModule* resources, int id, SIZE* size) {
     const ByteSpan bytes = resources->GetResourceBytes(id, RT_BITMAP);
-    return IsWholeDib(bytes) ? reinterpret_cast<const BITMAPINFOHEADER*>(bytes.data()) : nullptr;
-}
-
-const BITMAPINFOHEADER* LoadBitmapResource(int id, SIZE* size) {
-    const BITMAPINFOHEADER* dib = LoadPackedDib(g_supportResources, id);
+    const auto* dib = IsWholeDib(bytes) ? reinterpret_cast<const BITMAPINFOHEADER*>(bytes.data()) : nullptr;
     if (size) *size = dib ? SIZE{dib->biWidth, dib->biHeight} : SIZE{};
     return dib;
 }
+
+const BITMAPINFOHEADER* LoadBitmapResource(int id, SIZE* size) { return LoadPackedDib(g_supportResources, id, size); }
 
 HRESULT ExtractResourceToFile(ResourceModule* resources, const wchar_t* name, const wchar_t* type,
                               const wchar_t* path) {

@@ -1,7 +1,7 @@
 // Recolouring and masking of bitmaps, and resources as bitmaps or files.
 #pragma once
 
-#include "ui/gdi_handles.h"
+#include "sdk/gdi_handles.h"
 
 class ResourceModule;
 
@@ -20,8 +20,8 @@ UniqueBitmap LoadRecoloredBitmap(ResourceModule* resources, int id, COLORREF c0,
 const void* DibBits(const BITMAPINFOHEADER* dib);
 // A bitmap resource as a packed DIB, from the language file when that has it. Null when it is missing or
 // holds fewer pixels than its header says.
-const BITMAPINFOHEADER* LoadPackedDib(ResourceModule* resources, int id);
-// The same from the support library's resources. `size` may be null.
+const BITMAPINFOHEADER* LoadPackedDib(ResourceModule* resources, int id, SIZE* size = nullptr);
+// The same from the support library's resources.
 const BITMAPINFOHEADER* LoadBitmapResource(int id, SIZE* size);
 
 HRESULT ExtractResourceToFile(ResourceModule* resources, const wchar_t* name, const wchar_t* type, const wchar_t* path);

@@ -1,9 +1,9 @@
 #include "ui/button_sets.h"
 
-#include <algorithm>
-
 #include "resources/message_box_ids.h"
 #include "ui/message_box.h"
+
+#include <algorithm>
 
 namespace {
 

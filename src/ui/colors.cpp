@@ -1,6 +1,6 @@
 #include "ui/colors.h"
 
-#include "ui/gdi_handles.h"
+#include "sdk/gdi_handles.h"
 
 #include <algorithm>
 

@@ -5,27 +5,33 @@
 
 namespace {
 
-bool SetBounds(HWND window, int x, int y, int width, int height, UINT flags) {
-    return SetWindowPos(window, nullptr, x, y, width, height, flags | SWP_NOZORDER | SWP_NOACTIVATE);
+constexpr UINT kOnlyBounds = SWP_NOZORDER | SWP_NOACTIVATE;
+
+}  // namespace
+
+bool MoveWindowTo(HWND window, int x, int y) {
+    return SetWindowPos(window, nullptr, x, y, 0, 0, kOnlyBounds | SWP_NOSIZE);
+}
+
+bool ResizeWindow(HWND window, int width, int height) {
+    return SetWindowPos(window, nullptr, 0, 0, width, height, kOnlyBounds | SWP_NOMOVE);
 }
 
 bool HasWindowClass(HWND window, const wchar_t* className) {
-    wchar_t name[32];
+    wchar_t name[80];
     return GetClassNameW(window, name, std::size(name)) && StrCompareNoCase(name, className) == 0;
 }
-
-}  // namespace
 
 bool MoveDlgItemBy(HWND dialog, int id, int dx, int dy) {
     RECT rect;
     return GetDlgItemRect(dialog, nullptr, id, rect) &&
-           SetBounds(GetDlgItem(dialog, id), rect.left + dx, rect.top + dy, 0, 0, SWP_NOSIZE);
+           MoveWindowTo(GetDlgItem(dialog, id), rect.left + dx, rect.top + dy);
 }
 
 bool ResizeDlgItemBy(HWND dialog, int id, int dw, int dh) {
     const HWND control = GetDlgItem(dialog, id);
     const RECT client = ClientRectOf(control);
-    return control && SetBounds(control, 0, 0, client.right + dw, client.bottom + dh, SWP_NOMOVE);
+    return control && ResizeWindow(control, client.right + dw, client.bottom + dh);
 }
 
 bool AlignDlgItemToOther(HWND dialog, HWND otherDialog, int id, int otherId) {
@@ -33,13 +39,13 @@ bool AlignDlgItemToOther(HWND dialog, HWND otherDialog, int id, int otherId) {
     RECT own, other;
     return otherControl && GetDlgItemRect(dialog, otherControl, otherId, other) &&
            GetDlgItemRect(dialog, nullptr, id, own) &&
-           SetBounds(GetDlgItem(dialog, id), other.left, own.top, RectWidth(other), RectHeight(own), 0);
+           MoveWindow(GetDlgItem(dialog, id), other.left, own.top, RectWidth(other), RectHeight(own), TRUE);
 }
 
 bool ExtendWindowToParentRight(HWND window, HWND parent) {
     const RECT rect = WindowRectOf(window);
     const int right = WindowRectOf(parent ? parent : GetParent(window)).right;
-    return rect.right >= right || SetBounds(window, 0, 0, right - rect.left, RectHeight(rect), SWP_NOMOVE);
+    return rect.right >= right || ResizeWindow(window, right - rect.left, RectHeight(rect));
 }
 
 void EnableDlgItems(HWND dialog, std::span<const int> ids, bool enable) {
@@ -66,7 +72,7 @@ bool GetDlgItemRect(HWND dialog, HWND control, int id, RECT& rect) {
 bool IsPointInDlgItem(HWND dialog, int id, int x, int y, bool clientCoordinates) {
     RECT rect = WindowRectOf(GetDlgItem(dialog, id));
     if (clientCoordinates) rect = MapRect(nullptr, dialog, rect);
-    return PtInRect(&rect, {x, y});
+    return IsPointInRect(rect, x, y);
 }
 
 void GetClientRectWithScrollBars(HWND window, RECT& rect) {

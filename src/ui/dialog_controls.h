@@ -1,9 +1,14 @@
-// Small operations on a dialog's controls. Those that answer false found no such control.
+// Small operations on windows and on a dialog's controls. Those that answer false found no such control.
 #pragma once
 
 #include <windows.h>
 
 #include <span>
+
+// Neither activates the window nor changes its place among its siblings.
+bool MoveWindowTo(HWND window, int x, int y);
+bool ResizeWindow(HWND window, int width, int height);
+bool HasWindowClass(HWND window, const wchar_t* className);
 
 bool MoveDlgItemBy(HWND dialog, int id, int dx, int dy);
 // The new size is that of the control's client area plus the differences.
@@ -24,6 +29,14 @@ void GetClientRectWithScrollBars(HWND window, RECT& rect);
 
 // True when the combo box that has the focus had its list open.
 bool CloseDroppedComboBox();
+
+inline bool IsChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+inline void SetChecked(HWND dialog, int id, bool checked) {
+    CheckDlgButton(dialog, id, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+inline void SetControlFont(HWND control, HFONT font, bool redraw) {
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
+}
 
 inline LONG GetWindowStyle(HWND window) { return GetWindowLongW(window, GWL_STYLE); }
 inline LONG GetExStyle(HWND window) { return GetWindowLongW(window, GWL_EXSTYLE); }

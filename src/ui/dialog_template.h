@@ -8,6 +8,8 @@
 
 class ResourceModule;
 
+inline constexpr DWORD kControlStyle = WS_CHILD | WS_VISIBLE;
+
 inline constexpr WORD kButtonClassAtom = 0x80;
 inline constexpr WORD kEditClassAtom = 0x81;
 inline constexpr WORD kStaticClassAtom = 0x82;

@@ -1,10 +1,10 @@
 #include "ui/display.h"
 
-#include <optional>
-
 #include "foundation/monitors.h"
+#include "sdk/gdi_handles.h"
 #include "ui/gdi_cache.h"
-#include "ui/gdi_handles.h"
+
+#include <optional>
 
 namespace {
 
@@ -16,10 +16,9 @@ std::optional<bool> g_allMonitorsAreHighColor;
 bool IsHighColor(HDC dc) { return GetDeviceCaps(dc, BITSPIXEL) >= kHighColorBits; }
 
 BOOL CALLBACK CheckMonitorHighColor(HMONITOR monitor, HDC, RECT*, LPARAM allHighColor) {
-    MONITORINFOEXW info = {};
-    info.cbSize = sizeof info;
-    if (!CallGetMonitorInfo(monitor, &info)) return TRUE;
-    const UniqueMemoryDc dc(CreateDCW(L"DISPLAY", info.szDevice, nullptr, nullptr));
+    const auto info = ReadMonitorInfo(monitor);
+    if (!info) return TRUE;
+    const UniqueMemoryDc dc(CreateDCW(L"DISPLAY", info->szDevice, nullptr, nullptr));
     if (dc && !IsHighColor(dc.Get())) *reinterpret_cast<bool*>(allHighColor) = false;
     return TRUE;
 }

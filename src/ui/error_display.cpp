@@ -1,7 +1,5 @@
 #include "ui/error_display.h"
 
-#include <cstring>
-
 #include "foundation/error_catalogue.h"
 #include "foundation/format.h"
 #include "foundation/resources.h"
@@ -10,6 +8,8 @@
 #include "resources/error_ids.h"
 #include "sdk/status_codes.h"
 #include "ui/extended_message_box.h"
+
+#include <cstring>
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "ui/exception_report.h"
 
+#include "foundation/paths.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <optional>
-
-#include "foundation/paths.h"
 
 namespace {
 

@@ -1,22 +1,22 @@
 #include "ui/extended_box_layout.h"
 
-#include <algorithm>
-#include <span>
-
 #include "foundation/resources.h"
 #include "foundation/strings.h"
 #include "foundation/sysinfo.h"
 #include "resources/message_box_ids.h"
 #include "ui/button_sets.h"
 #include "ui/dialog_controls.h"
+#include "ui/dialog_template.h"
 #include "ui/fonts.h"
 #include "ui/geometry.h"
 #include "ui/window_placement.h"
 
+#include <algorithm>
+#include <span>
+
 namespace {
 
 constexpr size_t kMaxButtons = 6;
-constexpr DWORD kControlStyle = WS_CHILD | WS_VISIBLE;
 
 struct MessageBoxButton {
     int command = 0;
@@ -162,12 +162,8 @@ private:
                        DWORD extendedStyle = 0) {
         const HWND control = CreateWindowExW(extendedStyle, windowClass, text, style, at.x, at.y, size.cx, size.cy,
                                              dialog_, reinterpret_cast<HMENU>(id), g_supportModule, nullptr);
-        SetFont(control);
+        SetControlFont(control, GetUiFont(UIFONT_DIALOG), false);
         return control;
-    }
-
-    static void SetFont(HWND control) {
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetUiFont(UIFONT_DIALOG)), FALSE);
     }
 
     // The pane lies below the client area until the box is enlarged.
@@ -181,17 +177,16 @@ private:
     }
 
     void SizeDialog() {
-        SetWindowPos(dialog_, nullptr, 0, 0, box_.cx + 2 * GetSystemMetrics(SM_CXDLGFRAME),
-                     box_.cy + 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION),
-                     SWP_NOMOVE | SWP_NOZORDER);
+        ResizeWindow(dialog_, box_.cx + 2 * GetSystemMetrics(SM_CXDLGFRAME),
+                     box_.cy + 2 * GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION));
     }
 
     int PlaceMessage() {
         const LONG start = margin_.cx + iconColumn_;
         const LONG left = start + std::max<LONG>((box_.cx - start - 2 * margin_.cx - text_.cx) / 2, 0);
         const HWND message = Item(IDC_XMB_TEXT);
-        SetFont(message);
-        SetWindowPos(message, nullptr, left, margin_.cy, text_.cx, text_.cy, SWP_NOZORDER);
+        SetControlFont(message, GetUiFont(UIFONT_DIALOG), false);
+        MoveWindow(message, left, margin_.cy, text_.cx, text_.cy, FALSE);
         SetWindowTextW(message, params_.text);
         return left;
     }
@@ -200,7 +195,7 @@ private:
         const POINT at = {left, box_.cy - button_.cy - 2 * margin_.cy - checkBox_.cy};
         CreateControl(L"Button", params_.checkText, kControlStyle | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX,
                       IDC_XMB_CHECK_BOX, at, checkBox_);
-        CheckDlgButton(dialog_, IDC_XMB_CHECK_BOX, *params_.checkState ? BST_CHECKED : BST_UNCHECKED);
+        SetChecked(dialog_, IDC_XMB_CHECK_BOX, *params_.checkState);
     }
 
     void CreateButtons() {

@@ -3,6 +3,7 @@
 #include "foundation/resources.h"
 #include "foundation/strings.h"
 #include "resources/message_box_ids.h"
+#include "ui/dialog_controls.h"
 #include "ui/dialog_template.h"
 #include "ui/extended_box_layout.h"
 #include "ui/geometry.h"
@@ -12,13 +13,12 @@ namespace {
 
 // Only a pattern: the icon's corner gives the margins, and the button the least size of the real ones.
 GlobalBlock ExtMessageBoxTemplate() {
-    constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
     const wchar_t* button = MAKEINTRESOURCEW(kButtonClassAtom);
     const wchar_t* label = MAKEINTRESOURCEW(kStaticClassAtom);
     const DialogItemDesc items[] = {
-        {kChild | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 39, 35, 30, 14, IDC_XMB_MODEL_BUTTON, button},
-        {kChild | WS_GROUP | SS_ICON, 0, 6, 6, 21, 20, IDC_XMB_ICON, label},
-        {kChild | SS_NOPREFIX, 0, 31, 6, 70, 19, IDC_XMB_TEXT, label},
+        {kControlStyle | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 39, 35, 30, 14, IDC_XMB_MODEL_BUTTON, button},
+        {kControlStyle | WS_GROUP | SS_ICON, 0, 6, 6, 21, 20, IDC_XMB_ICON, label},
+        {kControlStyle | SS_NOPREFIX, 0, 31, 6, 70, 19, IDC_XMB_TEXT, label},
     };
     const DialogTemplateDesc dialog = {.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
                                        .itemCount = std::size(items),
@@ -29,7 +29,7 @@ GlobalBlock ExtMessageBoxTemplate() {
 }
 
 void CloseWithAnswer(HWND dialog, const ExtMessageBoxParams& params, int answer) {
-    if (params.HasCheckBox()) *params.checkState = IsDlgButtonChecked(dialog, IDC_XMB_CHECK_BOX);
+    if (params.HasCheckBox()) *params.checkState = IsChecked(dialog, IDC_XMB_CHECK_BOX);
     EndDialog(dialog, answer);
 }
 
@@ -39,7 +39,7 @@ void ToggleDetails(HWND dialog, ExtMessageBoxParams& params) {
                     g_supportResources->GetString(params.detailsShown ? IDS_BUTTON_NO_DETAILS : IDS_BUTTON_DETAILS));
     const RECT window = WindowRectOf(dialog);
     const int growth = params.detailsShown ? params.detailsHeight : -params.detailsHeight;
-    SetWindowPos(dialog, nullptr, 0, 0, RectWidth(window), RectHeight(window) + growth, SWP_NOMOVE | SWP_NOZORDER);
+    ResizeWindow(dialog, RectWidth(window), RectHeight(window) + growth);
 }
 
 bool HandleCommand(HWND dialog, ExtMessageBoxParams& params, int command) {
@@ -68,8 +68,8 @@ bool HandleCommand(HWND dialog, ExtMessageBoxParams& params, int command) {
 }
 
 INT_PTR CALLBACK ExtendedMessageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) SetWindowLongPtrW(dialog, GWLP_USERDATA, lParam);
-    auto* params = reinterpret_cast<ExtMessageBoxParams*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
+    if (message == WM_INITDIALOG) SetWindowLongW(dialog, GWL_USERDATA, lParam);
+    auto* params = reinterpret_cast<ExtMessageBoxParams*>(GetWindowLongW(dialog, GWL_USERDATA));
     if (!params) return FALSE;
 
     if (message == WM_INITDIALOG) return InitExtendedMessageBox(dialog, *params);

@@ -2,7 +2,7 @@
 
 #include "foundation/strings.h"
 #include "foundation/sysinfo.h"
-#include "ui/gdi_handles.h"
+#include "sdk/gdi_handles.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,9 +1,9 @@
 #include "ui/gdi_cache.h"
 
 #include "foundation/sysinfo.h"
+#include "sdk/gdi_handles.h"
 #include "ui/colors.h"
 #include "ui/fonts.h"
-#include "ui/gdi_handles.h"
 
 #include <optional>
 

@@ -6,6 +6,8 @@
 inline int RectWidth(const RECT& rect) { return rect.right - rect.left; }
 inline int RectHeight(const RECT& rect) { return rect.bottom - rect.top; }
 
+inline bool IsPointInRect(const RECT& rect, int x, int y) { return PtInRect(&rect, {x, y}); }
+
 inline RECT& OffsetRectBy(RECT& rect, int dx, int dy) {
     OffsetRect(&rect, dx, dy);
     return rect;

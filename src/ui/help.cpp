@@ -1,12 +1,11 @@
 #include "ui/help.h"
 
-#include <commctrl.h>
-#include <htmlhelp.h>
-
 #include "foundation/file_system.h"
 #include "foundation/strings.h"
 #include "foundation/text_edit.h"
 #include "ui/system_library.h"
+
+#include <htmlhelp.h>
 
 namespace {
 
@@ -92,23 +91,3 @@ HWND CallHtmlHelp(HWND window, const wchar_t* file, UINT command, ULONG_PTR data
     g_htmlHelpLibrary = htmlHelp ? library.Detach() : nullptr;
     return htmlHelp ? htmlHelp(window, file, command, data) : nullptr;
 }
-
-bool ToolbarHelpHitTest(HWND toolbar, HELPINFO* request) {
-    POINT mouse = request->MousePos;
-    ScreenToClient(toolbar, &mouse);
-    const int count = SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0);
-    for (int index = 0; index < count; ++index) {
-        RECT rect = {};
-        SendMessageW(toolbar, TB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&rect));
-        if (!IsPointInRect(&rect, mouse.x, mouse.y)) continue;
-
-        TBBUTTON button = {};
-        SendMessageW(toolbar, TB_GETBUTTON, index, reinterpret_cast<LPARAM>(&button));
-        if (button.idCommand == 0) return false;
-        request->iCtrlId = button.idCommand;
-        return true;
-    }
-    return false;
-}
-
-bool IsPointInRect(const RECT* rect, int x, int y) { return PtInRect(rect, {x, y}); }

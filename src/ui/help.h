@@ -39,8 +39,3 @@ bool FindHelpFileAnyFolder(HelpKind kind, HMODULE module, wchar_t* out, int capa
 // "name.hlp" in the language "DEU" is "nameDEU.hlp", or else "nameDE*.hlp". Returns the length of `out`.
 int FindLocalizedHelpFile(const wchar_t* language, const wchar_t* path, wchar_t* out, int capacity);
 bool FindFirstMatchingFile(wchar_t* out, const wchar_t* pattern, int capacity);
-bool IsDirectory(const wchar_t* path);
-
-// Puts the command of the toolbar button under the mouse into the request's control id.
-bool ToolbarHelpHitTest(HWND toolbar, HELPINFO* request);
-bool IsPointInRect(const RECT* rect, int x, int y);

@@ -95,8 +95,3 @@ bool FindFirstMatchingFile(wchar_t* out, const wchar_t* pattern, int capacity) {
     TextWriter(out, capacity).Append(folder).Append(match.cFileName);
     return true;
 }
-
-bool IsDirectory(const wchar_t* path) {
-    const DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}

@@ -1,10 +1,10 @@
 #include "ui/mail.h"
 
-#include <mapi.h>
-
 #include "build_settings.h"
 #include "foundation/strings.h"
 #include "ui/system_library.h"
+
+#include <mapi.h>
 
 namespace {
 

@@ -1,14 +1,15 @@
 #include "ui/message_box.h"
 
-#include <mmsystem.h>
-
-#include <iterator>
-
 #include "foundation/resources.h"
 #include "foundation/strings.h"
 #include "ui/button_sets.h"
+#include "ui/dialog_controls.h"
 #include "ui/window_placement.h"
 #include "ui/window_text.h"
+
+#include <mmsystem.h>
+
+#include <iterator>
 
 namespace {
 
@@ -26,12 +27,10 @@ void RemovePlacementHook() {
 }
 
 bool IsAwaitedBox(HWND window) {
-    wchar_t name[80] = {};
-    GetClassNameW(window, name, std::size(name));
-    if (StrCompareNoCase(name, L"#32770") != 0) return false;
-    name[0] = L'\0';
-    GetWindowTextW(window, name, std::size(name));
-    return StrCompare(name, g_service.awaitedCaption) == 0;
+    if (!HasWindowClass(window, L"#32770")) return false;
+    wchar_t title[80] = {};
+    GetWindowTextW(window, title, std::size(title));
+    return StrCompare(title, g_service.awaitedCaption) == 0;
 }
 
 LRESULT CALLBACK MessageBoxPlacementHook(int code, WPARAM wParam, LPARAM lParam) {

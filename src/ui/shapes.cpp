@@ -1,7 +1,7 @@
 #include "ui/shapes.h"
 
+#include "sdk/gdi_handles.h"
 #include "ui/colors.h"
-#include "ui/gdi_handles.h"
 #include "ui/geometry.h"
 
 #include <algorithm>

@@ -4,8 +4,9 @@
 #include "foundation/strings.h"
 #include "foundation/sysinfo.h"
 #include "foundation/text_edit.h"
+#include "sdk/gdi_handles.h"
+#include "ui/dialog_controls.h"
 #include "ui/fonts.h"
-#include "ui/gdi_handles.h"
 #include "ui/window_text.h"
 
 #include <cpuid.h>
@@ -128,14 +129,7 @@ void AppendDebug(HWND edit, const SYSTEM_INFO& system, const MEMORYSTATUS& memor
 
 void StartListing(HWND edit) {
     AppendEditTextF(edit, nullptr);
-    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetUiFont(UIFONT_FIXED)), FALSE);
-}
-
-void AppendVerbatim(HWND edit, const wchar_t* text) {
-    if (!text) return;
-    const int end = GetWindowTextLengthW(edit);
-    SendMessageW(edit, EM_SETSEL, end, end);
-    SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+    SetControlFont(edit, GetUiFont(UIFONT_FIXED), false);
 }
 
 void RewindListing(HWND edit) {
@@ -155,8 +149,8 @@ void FormatSystemInfoText(HWND edit, const wchar_t* extra, bool debug) {
     AppendDisplay(edit);
     AppendMemory(edit, memory);
     if (debug) AppendDebug(edit, system, memory);
-    if (extra) AppendVerbatim(edit, L"\r\n");
-    AppendVerbatim(edit, extra);
+    if (extra) AppendEditText(edit, L"\r\n");
+    AppendEditText(edit, extra);
     RewindListing(edit);
 }
 

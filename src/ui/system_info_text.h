@@ -5,8 +5,6 @@
 
 // Empties the edit and gives it a font in which columns line up.
 void StartListing(HWND edit);
-// Neither formats the text nor ends the line.
-void AppendVerbatim(HWND edit, const wchar_t* text);
 // Appending leaves the edit scrolled to its end.
 void RewindListing(HWND edit);
 

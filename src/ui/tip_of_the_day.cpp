@@ -21,15 +21,8 @@ constexpr int kBulbTop = 16;
 constexpr int kMaxTipLength = 1024;
 
 DialogItemDesc Button(uint16_t id, UINT textId, uint32_t kind, int16_t x, int16_t y, int16_t cx, int16_t cy) {
-    return {WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | kind,
-            WS_EX_NOPARENTNOTIFY,
-            x,
-            y,
-            cx,
-            cy,
-            id,
-            MAKEINTRESOURCEW(kButtonClassAtom),
-            MAKEINTRESOURCEW(textId)};
+    return {kControlStyle | WS_GROUP | WS_TABSTOP | kind, WS_EX_NOPARENTNOTIFY,    x, y, cx, cy, id,
+            MAKEINTRESOURCEW(kButtonClassAtom),           MAKEINTRESOURCEW(textId)};
 }
 
 GlobalBlock BuildTipDialog() {
@@ -155,7 +148,7 @@ void SelectTip(TipOfTheDayInfo& info, UINT id) {
 
 void InitTipDialog(HWND dialog, TipOfTheDayInfo& info) {
     PlaceWindow(dialog, nullptr, nullptr, PW_OVERPARENT | PW_UPPERTHIRD);
-    CheckDlgButton(dialog, IDC_TIP_SHOW_AT_STARTUP, info.showAtStartup ? BST_CHECKED : BST_UNCHECKED);
+    SetChecked(dialog, IDC_TIP_SHOW_AT_STARTUP, info.showAtStartup);
     info.previousPanelProc = SetWindowProc(GetDlgItem(dialog, IDC_TIP_PANEL), TipPanelWndProc);
     info.bulb = LoadBitmapW(g_supportModule, MAKEINTRESOURCEW(IDB_TIP_BULB));
     SetTipText(dialog, info);
@@ -173,7 +166,7 @@ void HandleTipCommand(HWND dialog, TipOfTheDayInfo& info, int id) {
         SetTipText(dialog, info);
         break;
     case IDC_TIP_SHOW_AT_STARTUP:
-        info.showAtStartup = IsDlgButtonChecked(dialog, id);
+        info.showAtStartup = IsChecked(dialog, id);
         break;
     }
 }

@@ -1,12 +1,12 @@
 #include "ui/web_link.h"
 
+#include "build_settings.h"
+#include "foundation/text_edit.h"
+
 #include <shellapi.h>
 
 #include <algorithm>
 #include <string_view>
-
-#include "build_settings.h"
-#include "foundation/text_edit.h"
 
 namespace {
 

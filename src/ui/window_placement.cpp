@@ -1,23 +1,15 @@
 #include "ui/window_placement.h"
 
 #include "foundation/monitors.h"
+#include "sdk/gdi_handles.h"
 #include "ui/dialog_controls.h"
-#include "ui/gdi_handles.h"
 #include "ui/geometry.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
 RECT WholeScreen() { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
-
-std::optional<MONITORINFO> ReadMonitorInfo(HMONITOR monitor) {
-    MONITORINFOEXW info = {};
-    info.cbSize = sizeof info;
-    if (!monitor || !CallGetMonitorInfo(monitor, &info)) return std::nullopt;
-    return info;
-}
 
 RECT MonitorArea(HMONITOR monitor, bool workArea) {
     if (const auto info = ReadMonitorInfo(monitor)) return workArea ? info->rcWork : info->rcMonitor;
@@ -38,10 +30,6 @@ void MoveRectTo(RECT& rect, int left, int top) { OffsetRectBy(rect, left - rect.
 
 void CentreRectIn(RECT& rect, const RECT& area) {
     MoveRectTo(rect, (area.left + area.right - RectWidth(rect)) / 2, (area.top + area.bottom - RectHeight(rect)) / 2);
-}
-
-void MoveWindowTo(HWND window, const RECT& rect) {
-    SetWindowPos(window, nullptr, rect.left, rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // How far a span must move to lie between two limits. One that sticks out at both ends keeps to the lower.
@@ -93,7 +81,7 @@ void PlaceWindow(HWND window, HWND reference, const POINT* point, uint32_t flags
     if (reference && reference == parent && (GetWindowStyle(window) & WS_CHILD))
         OffsetRectBy(rect, -referenceRect.left, -referenceRect.top);
     KeepRectOnMonitor(rect, 0, 0);
-    MoveWindowTo(window, rect);
+    MoveWindowTo(window, rect.left, rect.top);
 }
 
 void KeepRectOnMonitor(RECT& rect, int marginX, int marginY) {
@@ -135,13 +123,13 @@ void CentreRectOnMonitorOf(HWND reference, RECT& rect, bool workArea) {
 void KeepWindowOnMonitorOf(HWND reference, HWND window, bool workArea) {
     RECT rect = WindowRectOf(window);
     KeepRectInMonitorOf(reference, rect, workArea);
-    MoveWindowTo(window, rect);
+    MoveWindowTo(window, rect.left, rect.top);
 }
 
 void CentreWindowOnMonitorOf(HWND reference, HWND window, bool workArea) {
     RECT rect = WindowRectOf(window);
     CentreRectOnMonitorOf(reference, rect, workArea);
-    MoveWindowTo(window, rect);
+    MoveWindowTo(window, rect.left, rect.top);
 }
 
 void CentreWindowOnMonitor(HWND window) { CentreWindowOnMonitorOf(window, window, false); }

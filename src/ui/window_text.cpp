@@ -3,6 +3,8 @@
 #include "foundation/format.h"
 #include "foundation/resources.h"
 #include "foundation/strings.h"
+#include "sdk/gdi_handles.h"
+#include "ui/dialog_controls.h"
 #include "ui/fonts.h"
 
 namespace {
@@ -20,13 +22,6 @@ bool ShowsText(HWND window, const wchar_t* text) {
     current[0] = L'\0';
     GetWindowTextW(window, current, kComparedCapacity);
     return StrCompare(current, text) == 0;
-}
-
-void AppendToEdit(HWND edit, const wchar_t* text) {
-    // A selection from -1 only deselects, and would leave the caret wherever the user has put it.
-    const int end = GetWindowTextLengthW(edit);
-    SendMessageW(edit, EM_SETSEL, end, end);
-    SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
 }
 
 }  // namespace
@@ -81,6 +76,14 @@ int UpdateDlgItemTextF(HWND dialog, int controlId, const wchar_t* format, ...) {
     return ShowsText(control, text.Get()) ? StrLen(text.Get()) : SetText(control, text);
 }
 
+void AppendEditText(HWND edit, const wchar_t* text) {
+    if (!text) return;
+    // A selection from -1 only deselects, and would leave the caret wherever the user has put it.
+    const int end = GetWindowTextLengthW(edit);
+    SendMessageW(edit, EM_SETSEL, end, end);
+    SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
+}
+
 int AppendEditTextF(HWND edit, const wchar_t* format, ...) {
     if (!format) {
         SetWindowTextW(edit, L"");
@@ -95,8 +98,8 @@ int AppendEditTextF(HWND edit, const wchar_t* format, ...) {
     const int length = FormatTextV(text, rest, arguments);
     va_end(arguments);
 
-    AppendToEdit(edit, text);
-    if (rest == format) AppendToEdit(edit, L"\r\n");
+    AppendEditText(edit, text);
+    if (rest == format) AppendEditText(edit, L"\r\n");
     return length;
 }
 
@@ -104,10 +107,10 @@ bool ApplyCodePageDialogFont(HWND dialog, HFONT font) {
     if (GetACP() == kWesternCodePage) return false;
     if (!font) {
         // Made once and kept: controls don't own their font, and each request would make another.
-        static const HFONT defaultFont = GetUiFont(DEFAULT_GUI_FONT);
-        font = defaultFont;
+        static const UniqueFont defaultFont(GetUiFont(DEFAULT_GUI_FONT));
+        font = defaultFont.Get();
     }
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        SetControlFont(child, font, true);
     return true;
 }

@@ -14,6 +14,8 @@ int SetDlgItemTextF(HWND dialog, int controlId, const wchar_t* format, ...);
 int SetDlgItemTextRes(ResourceModule* resources, HWND dialog, int controlId, UINT stringId, ...);
 // Leaves a control alone that already shows the text, so that it doesn't flicker.
 int UpdateDlgItemTextF(HWND dialog, int controlId, const wchar_t* format, ...);
+// Neither formats the text, which may be null, nor ends the line.
+void AppendEditText(HWND edit, const wchar_t* text);
 // Adds a line; a leading '~' leaves the line open. A null format empties the edit.
 int AppendEditTextF(HWND edit, const wchar_t* format, ...);
 

@@ -161,8 +161,7 @@ protected:
         SendMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
     }
 
-    const UniqueResource<HWND, DestroyWindow> ownedWindow{
-        CreateWindowW(L"Static", L"", WS_POPUP, 0, 0, 500, 500, nullptr, nullptr, nullptr, nullptr)};
+    const UniqueWindow ownedWindow = MakeWindow();
     const HWND window = ownedWindow.Get();
     const RECT area = {0, 0, 500, 500};
     const ComPtr<host::PageSite> pageSite = MakeComObject<host::PageSite>();

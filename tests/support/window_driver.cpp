@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "tests/support/tools.h"
+#include "ui/geometry.h"
 
 namespace test {
 namespace {
@@ -52,6 +53,12 @@ std::string NameOf(HWND control) { return "control " + std::to_string(GetDlgCtrl
 
 }  // namespace
 
+UniqueWindow MakeWindow(const wchar_t* windowClass, const wchar_t* text, DWORD style, RECT bounds, HWND parent,
+                        int id) {
+    return UniqueWindow(CreateWindowW(windowClass, text, style, bounds.left, bounds.top, RectWidth(bounds),
+                                      RectHeight(bounds), parent, reinterpret_cast<HMENU>(id), nullptr, nullptr));
+}
+
 void WaitUntil(const std::function<bool()>& condition, const char* what) {
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!condition()) {
@@ -95,12 +102,6 @@ std::vector<HWND> VisibleChildren(HWND parent, const std::wstring& className) {
     return children;
 }
 
-RECT RectOf(HWND window) {
-    RECT rect = {};
-    GetWindowRect(window, &rect);
-    return rect;
-}
-
 void Click(HWND parent, int id) {
     const HWND button = FindControl(parent, id);
     if (!button) throw std::runtime_error("no control " + std::to_string(id) + " to click");
@@ -118,18 +119,15 @@ void PressKey(HWND window, UINT key) {
 }
 
 std::string FindLayoutFault(HWND dialog) {
-    RECT client;
-    GetClientRect(dialog, &client);
-    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
-
+    const RECT client = MapRect(dialog, nullptr, ClientRectOf(dialog));
     const std::vector<HWND> controls = VisibleChildren(dialog);
     for (size_t i = 0; i < controls.size(); ++i) {
-        const RECT rect = RectOf(controls[i]);
+        const RECT rect = WindowRectOf(controls[i]);
         RECT common;
         IntersectRect(&common, &rect, &client);
         if (!IsRectEmpty(&rect) && !EqualRect(&common, &rect)) return NameOf(controls[i]) + " is clipped";
         for (size_t j = 0; j < i; ++j) {
-            const RECT other = RectOf(controls[j]);
+            const RECT other = WindowRectOf(controls[j]);
             if (!MayHoldOthers(controls[i]) && !MayHoldOthers(controls[j]) && IntersectRect(&common, &rect, &other))
                 return NameOf(controls[i]) + " overlaps " + NameOf(controls[j]);
         }

@@ -2,7 +2,7 @@
 // when their time is up.
 #pragma once
 
-#include <windows.h>
+#include "sdk/gdi_handles.h"
 
 #include <functional>
 #include <future>
@@ -10,6 +10,10 @@
 #include <vector>
 
 namespace test {
+
+// A window that is never shown.
+UniqueWindow MakeWindow(const wchar_t* windowClass = L"Static", const wchar_t* text = L"", DWORD style = WS_POPUP,
+                        RECT bounds = {0, 0, 500, 500}, HWND parent = nullptr, int id = 0);
 
 void WaitUntil(const std::function<bool()>& condition, const char* what);
 
@@ -22,8 +26,6 @@ HWND FindControl(HWND parent, int id);
 std::wstring TextOf(HWND parent, int id);
 // The visible direct children, in tab order; of one class, or all.
 std::vector<HWND> VisibleChildren(HWND parent, const std::wstring& className = {});
-// In screen coordinates.
-RECT RectOf(HWND window);
 
 // They return when the window has dealt with it, so not for a button that opens a modal window.
 void Click(HWND parent, int id);

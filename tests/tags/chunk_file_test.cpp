@@ -1,3 +1,4 @@
+#include "sdk/gdi_handles.h"
 #include "sdk/wave_format_tags.h"
 #include "tags/chunks/aiff.h"
 #include "tags/chunks/chunk_texts.h"
@@ -150,7 +151,7 @@ TEST_F(ChunkFiles, OnlyAWholePictureBecomesABitmap) {
     const BITMAPINFOHEADER header = {sizeof header, 9, 2, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
     for (const size_t bitsSize : {8, 7}) {
         WriteBytes(path, Riff(Chunk("DISP", Words({CF_DIB}) + Raw(header) + Bytes(2 * sizeof(RGBQUAD) + bitsSize))));
-        const UniqueResource<HBITMAP, DeleteObject> bitmap(LoadRiffDispBitmap(path.c_str()));
+        const UniqueBitmap bitmap(LoadRiffDispBitmap(path.c_str()));
         BITMAP facts = {};
         if (bitmap) GetObjectW(bitmap.Get(), sizeof facts, &facts);
         EXPECT_EQ(facts.bmWidth, bitsSize == 8 ? 9 : 0);

@@ -110,8 +110,7 @@ TEST(AboutBoxGui, RegionalLogoTakesThePlaceOfTheMakers) {
 }
 
 TEST(SystemInfoText, ValuesLineUpAndDebugAddsItsSection) {
-    const UniqueWindow edit(
-        CreateWindowW(L"Edit", L"stale", ES_MULTILINE, 0, 0, 500, 500, nullptr, nullptr, nullptr, nullptr));
+    const UniqueWindow edit = test::MakeWindow(L"Edit", L"stale", ES_MULTILINE);
     FormatSystemInfoText(edit.Get(), nullptr, false);
     EXPECT_TRUE(TextOf(edit.Get()).starts_with(L"Operating System\r\n    Platform:                Windows"));
     EXPECT_FALSE(Holds(TextOf(edit.Get()), L"Debug"));

@@ -2,9 +2,9 @@
 
 #include "foundation/resources.h"
 #include "resources/about_ids.h"
+#include "sdk/gdi_handles.h"
 #include "tests/support/window_driver.h"
 #include "ui/dialog_controls.h"
-#include "ui/gdi_handles.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@ std::wstring ButtonRow(HWND box) {
     return row;
 }
 
-RECT RectOfControl(HWND box, int id) { return test::RectOf(GetDlgItem(box, id)); }
+RECT RectOfControl(HWND box, int id) { return WindowRectOf(GetDlgItem(box, id)); }
 
 TEST_F(ExtendedBox, AHandlerSeesTheDetailsAndMissingArgumentsShowNothing) {
     AnswerWith(IDYES);
@@ -68,7 +68,7 @@ TEST_F(ExtendedBoxGui, DetailsOpenAndCloseBelowTheMessage) {
         return ShowExtendedMessageBox(nullptr, XMB_YESYESTOALLNONOTOALLCANCEL | XMB_DETAILS | MB_ICONQUESTION,
                                       L"First line\r\nSecond line", L"The file %s exists.\n\nReplace it?", L"a&b.mp3");
     });
-    const RECT closed = test::RectOf(box);
+    const RECT closed = WindowRectOf(box);
     EXPECT_EQ(test::TextOf(box, IDC_XMB_TEXT), L"The file a&b.mp3 exists.\n\nReplace it?");
     EXPECT_GE(RectOfControl(box, IDC_XMB_DETAILS_PANE).top, closed.bottom);
     test::SaveScreenshot("extended_box_closed");
@@ -81,7 +81,7 @@ TEST_F(ExtendedBoxGui, DetailsOpenAndCloseBelowTheMessage) {
 
     test::Click(box, IDC_XMB_DETAILS_BUTTON);
     EXPECT_EQ(test::TextOf(box, IDC_XMB_DETAILS_BUTTON), L"&Details >>");
-    EXPECT_EQ(test::RectOf(box).bottom, closed.bottom);
+    EXPECT_EQ(WindowRectOf(box).bottom, closed.bottom);
     test::Click(box, kAnswerYesToAll);
     EXPECT_EQ(box.Result(), kAnswerYesToAll);
 }
@@ -106,21 +106,19 @@ TEST_F(ExtendedBoxGui, ALongTextWrapsInABoxOverTheUpperThirdOfItsOwner) {
     std::wstring text;
     while (text.size() < 600) text += L"Some words of a long message. ";
     ModalWindow box(kCaption, [&] {
-        const HWND owner =
-            CreateWindowW(L"Static", L"Owner", WS_POPUP, 100, 150, 800, 600, nullptr, nullptr, nullptr, nullptr);
-        return ShowExtendedMessageText(owner, MB_ICONHAND, nullptr, text.c_str());
+        const UniqueWindow owner = test::MakeWindow(L"Static", L"Owner", WS_POPUP, {100, 150, 900, 750});
+        return ShowExtendedMessageText(owner.Get(), MB_ICONHAND, nullptr, text.c_str());
     });
-    const RECT rect = test::RectOf(box);
+    const RECT rect = WindowRectOf(box);
     EXPECT_EQ(rect.left, (1000 - RectWidth(rect)) / 2);
     EXPECT_EQ(rect.top, 350 - RectHeight(rect) / 3);
     EXPECT_EQ(test::FindLayoutFault(box), "");
 
     const HWND message = GetDlgItem(box, IDC_XMB_TEXT);
-    const HDC dc = GetDC(nullptr);
-    SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(message, WM_GETFONT, 0, 0)));
+    const ScreenDc screen;
+    const SelectedObject font(screen.Get(), reinterpret_cast<HFONT>(SendMessageW(message, WM_GETFONT, 0, 0)));
     RECT needed = ClientRectOf(message);
-    DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    ReleaseDC(nullptr, dc);
+    DrawTextW(screen.Get(), text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     EXPECT_LE(needed.bottom, ClientRectOf(message).bottom);
     EXPECT_LE(needed.right, 3 * GetSystemMetrics(SM_CXSCREEN) / 8);
 }

@@ -2,21 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <commctrl.h>
-
 #include "foundation/registry.h"
+#include "host/plugin_library.h"
+#include "sdk/gdi_handles.h"
 #include "tests/support/files.h"
 #include "tests/support/private_registry.h"
-#include "ui/gdi_handles.h"
+#include "tests/support/window_driver.h"
 #include "ui/system_library.h"
 
 namespace {
 
-test::Path ProgramFolder() {
-    wchar_t path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return test::Path(path).parent_path();
-}
+using host::ProgramFolder;
 
 test::Path Touch(const test::Path& path) {
     test::WriteBytes(path, {});
@@ -39,8 +35,10 @@ TEST(Help, TheSharedFolderTheModuleAndTheHostAreSearchedInTurn) {
         return test::Path(path);
     };
 
+    const test::Path besideHost = ProgramFolder() / "help.test.hlp";
+    std::filesystem::remove(besideHost);  // A run that was cut short leaves it behind.
     EXPECT_EQ(locate(kWinHelp, true), "");
-    const test::Path besideHost = Touch(ProgramFolder() / "help.test.hlp");
+    Touch(besideHost);
     EXPECT_EQ(locate(kWinHelp, true), besideHost);
     const test::Path besideModule = Touch(home / "help.test.hlp");
     EXPECT_EQ(locate(kWinHelp, true), besideModule);
@@ -87,7 +85,7 @@ protected:
         viewer.lpfnWndProc = Receive;
         viewer.lpszClassName = L"MS_WINHELP";
         RegisterClassW(&viewer);
-        viewer_.Reset(CreateWindowW(viewer.lpszClassName, L"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+        viewer_ = test::MakeWindow(viewer.lpszClassName);
     }
     ~HelpGui() override { SetHelpFilePath(kWinHelp, L""); }
 
@@ -119,26 +117,6 @@ TEST_F(HelpGui, APopupShowsTheTopicOfItsControl) {
     const std::vector<Request> expected = {
         {HELP_CONTEXTPOPUP, 1001}, {HELP_CONTEXTPOPUP, 5}, {HELP_CONTEXT, 77}, {HELP_QUIT, 0}};
     EXPECT_EQ(requests_, expected);
-}
-
-TEST_F(HelpGui, AToolbarNamesTheButtonUnderTheMouse) {
-    InitCommonControls();
-    const TBBUTTON buttons[] = {{0, 40, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
-                                {8, 0, TBSTATE_ENABLED, BTNS_SEP, {}, 0, 0},
-                                {0, 41, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0}};
-    MoveWindow(viewer_.Get(), 50, 60, 300, 200, FALSE);
-    const HWND toolbar =
-        CreateToolbarEx(viewer_.Get(), WS_CHILD, 1, 0, nullptr, 0, buttons, 3, 16, 16, 16, 16, sizeof(TBBUTTON));
-    const auto commandAt = [&](int index) {
-        RECT rect = {};
-        SendMessageW(toolbar, TB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&rect));
-        HELPINFO request = {};
-        request.MousePos = {rect.left, rect.top};
-        ClientToScreen(toolbar, &request.MousePos);
-        return ToolbarHelpHitTest(toolbar, &request) ? request.iCtrlId : -1;
-    };
-    EXPECT_EQ(commandAt(2), 41);
-    EXPECT_EQ(commandAt(1), -1);
 }
 
 }  // namespace

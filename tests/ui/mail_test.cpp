@@ -5,8 +5,9 @@
 #include <mapi.h>
 
 #include "build_settings.h"
+#include "sdk/gdi_handles.h"
 #include "tests/support/import_hook.h"
-#include "ui/gdi_handles.h"
+#include "tests/support/window_driver.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ ULONG WINAPI RecordMail(LHANDLE, ULONG_PTR window, MapiMessage* message, FLAGS, 
 LPMAPISENDMAIL WINAPI FindMailExport(HMODULE, const char*) { return g_export; }
 
 TEST(MailGui, TheMessageReachesTheMailProgramAndGivingUpIsNoFailure) {
-    const UniqueWindow window(CreateWindowW(L"Static", L"", WS_POPUP, 0, 0, 9, 9, nullptr, nullptr, nullptr, nullptr));
+    const UniqueWindow window = test::MakeWindow();
     const test::ImportHook hook(GetModuleHandleW(nullptr), "GetProcAddress", FindMailExport);
     EXPECT_EQ(SendMailToSupport(window.Get(), L"No program"), E_FAIL);
 

@@ -1,20 +1,20 @@
 #include "foundation/resources.h"
 #include "resources/error_ids.h"
+#include "sdk/gdi_handles.h"
 #include "tests/ui/box_fixture.h"
-#include "ui/gdi_handles.h"
 #include "ui/geometry.h"
 #include "ui/window_text.h"
 
 namespace {
 
+using test::MakeWindow;
 using MessageBoxes = BoxFixture;
 using MessageBoxGui = BoxFixture;
 
 std::vector<std::wstring> g_log;
 
-UniqueWindow MakeWindow(const wchar_t* windowClass, const wchar_t* text, DWORD style, HWND parent = nullptr) {
-    const HMENU id = reinterpret_cast<HMENU>(style & WS_CHILD ? 7 : 0);
-    return UniqueWindow(CreateWindowW(windowClass, text, style, 0, 0, 300, 120, parent, id, nullptr, nullptr));
+HWND AddChild(HWND parent, const wchar_t* windowClass, DWORD style = 0) {
+    return MakeWindow(windowClass, L"", WS_CHILD | style, {0, 0, 300, 120}, parent, 7).Detach();
 }
 
 TEST_F(MessageBoxes, AHandlerAnswersInsteadOfTheUser) {
@@ -55,7 +55,7 @@ TEST_F(MessageBoxes, AutoAnswerPressesTheDefaultButtonOnTheUiThreadOnly) {
 }
 
 TEST_F(MessageBoxGui, TheMainWindowOwnsBoxesUnlessTheyRefuse) {
-    const UniqueWindow main = MakeWindow(L"Static", L"Main", WS_POPUP);
+    const UniqueWindow main = MakeWindow();
     InitMessageBoxService(GetModuleHandleW(nullptr), main.Get(), kCaption);
     AnswerWith(IDOK);
     ShowMessageBox(nullptr, L"", nullptr, MB_OK);
@@ -80,7 +80,8 @@ TEST_F(MessageBoxGui, TheHookPlacesTheFirstDialogWithTheCaption) {
     static const TIMERPROC createWindows = [](HWND, UINT, UINT_PTR timer, DWORD) CALLBACK {
         KillTimer(nullptr, timer);
         const wchar_t* captions[] = {L"Other", kCaption, kCaption};
-        for (int i = 0; i < 3; ++i) placed[i] = WindowRectOf(MakeWindow(WC_DIALOG, captions[i], WS_POPUP).Get());
+        for (int i = 0; i < 3; ++i)
+            placed[i] = WindowRectOf(MakeWindow(WC_DIALOG, captions[i], WS_POPUP, {0, 0, 300, 120}).Get());
         PostQuitMessage(0);
     };
     const auto show = [](UINT type) {
@@ -100,8 +101,8 @@ TEST_F(MessageBoxGui, TheHookPlacesTheFirstDialogWithTheCaption) {
 }
 
 TEST(WindowTextGui, SettersFormatAndAppend) {
-    const UniqueWindow parent = MakeWindow(L"Static", L"", WS_POPUP);
-    const HWND edit = MakeWindow(L"Edit", L"", WS_CHILD | ES_MULTILINE, parent.Get()).Detach();
+    const UniqueWindow parent = MakeWindow();
+    const HWND edit = AddChild(parent.Get(), L"Edit", ES_MULTILINE);
 
     EXPECT_EQ(SetWindowTextF(parent.Get(), L"%d items", 12), 8);
     EXPECT_EQ(test::TextOf(parent.Get()), L"12 items");
@@ -124,9 +125,9 @@ TEST(WindowTextGui, SettersFormatAndAppend) {
 }
 
 TEST(JapaneseWindowText, OnlyDirectChildrenGetTheFont) {
-    const UniqueWindow dialog = MakeWindow(L"Static", L"", WS_POPUP);
-    const HWND child = MakeWindow(L"Static", L"", WS_CHILD, dialog.Get()).Detach();
-    const HWND grandchild = MakeWindow(L"Static", L"", WS_CHILD, child).Detach();
+    const UniqueWindow dialog = MakeWindow();
+    const HWND child = AddChild(dialog.Get(), L"Static");
+    const HWND grandchild = AddChild(child, L"Static");
     EXPECT_TRUE(ApplyCodePageDialogFont(dialog.Get(), nullptr));
     EXPECT_NE(SendMessageW(child, WM_GETFONT, 0, 0), 0);
     EXPECT_EQ(SendMessageW(grandchild, WM_GETFONT, 0, 0), 0);

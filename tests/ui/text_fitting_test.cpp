@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/gdi_handles.h"
+#include "sdk/gdi_handles.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "ui/window_placement.h"
 
 #include "foundation/metrics_store.h"
+#include "sdk/gdi_handles.h"
 #include "tests/support/private_registry.h"
-#include "ui/gdi_handles.h"
+#include "tests/support/window_driver.h"
 #include "ui/geometry.h"
 #include "ui/saved_placement.h"
 
@@ -15,8 +16,8 @@ using Corner = std::pair<LONG, LONG>;
 Corner CornerOf(const RECT& rect) { return {rect.left, rect.top}; }
 Corner CornerOf(const UniqueWindow& window) { return CornerOf(WindowRectOf(window.Get())); }
 
-UniqueWindow MakeWindow(int x, int y, int width, int height, HWND owner = nullptr) {
-    return UniqueWindow(CreateWindowW(L"Static", L"", WS_POPUP, x, y, width, height, owner, nullptr, nullptr, nullptr));
+UniqueWindow WindowAt(int x, int y, int width, int height, HWND owner = nullptr) {
+    return test::MakeWindow(L"Static", L"", WS_POPUP, {x, y, x + width, y + height}, owner);
 }
 
 RECT WorkArea() {
@@ -26,8 +27,8 @@ RECT WorkArea() {
 }
 
 TEST(WindowPlacement, GoesByTheOwnerThePointOrTheScreen) {
-    const UniqueWindow owner = MakeWindow(100, 90, 400, 300);
-    const UniqueWindow window = MakeWindow(0, 0, 300, 120, owner.Get());
+    const UniqueWindow owner = WindowAt(100, 90, 400, 300);
+    const UniqueWindow window = WindowAt(0, 0, 300, 120, owner.Get());
     const auto place = [&](uint32_t flags, POINT point = {}) {
         PlaceWindow(window.Get(), nullptr, &point, flags);
         return CornerOf(window);
@@ -53,7 +54,7 @@ TEST(WindowPlacement, RectanglesEndUpInTheWorkArea) {
     PlaceRectBeside(tip, {10, area.bottom - 30, 30, area.bottom - 10}, 0, 0);
     EXPECT_EQ(CornerOf(tip), Corner(30, area.bottom - 70));
 
-    const UniqueWindow lost = MakeWindow(area.right + 500, 20, 100, 40);
+    const UniqueWindow lost = WindowAt(area.right + 500, 20, 100, 40);
     EXPECT_FALSE(IsPointOnMonitor({area.right + 500, 20}));
     EnsureWindowOnScreen(lost.Get());
     EXPECT_EQ(CornerOf(lost), Corner(area.right - 100, 20));
@@ -64,7 +65,7 @@ TEST(SavedPlacementGui, ComesBackWhereTheUserCanReachIt) {
     UniqueMetricsStore store;
     ASSERT_EQ(MetricsStore::Open(store.Put(), L"Sample", 0x01000000, nullptr), S_OK);
     const RECT area = WorkArea();
-    const UniqueWindow window = MakeWindow(1, 1, 10, 10);
+    const UniqueWindow window = WindowAt(1, 1, 10, 10);
     const auto restore = [&](int mode) { return SaveRestoreWindowPlacement(window.Get(), store.Get(), 7, mode); };
 
     EXPECT_EQ(restore(3), E_FAIL);
@@ -73,8 +74,7 @@ TEST(SavedPlacementGui, ComesBackWhereTheUserCanReachIt) {
     EXPECT_EQ(CornerOf(window), Corner(area.left + RectWidth(area) / 16, area.top + RectHeight(area) / 16));
 
     for (const auto& [top, restoredTop] : {std::pair<int, int>{70, 70}, {-100, area.top}}) {
-        ASSERT_EQ(SaveRestoreWindowPlacement(MakeWindow(60, top, 200, 150).Get(), store.Get(), 7, PLACEMENT_SAVE),
-                  S_OK);
+        ASSERT_EQ(SaveRestoreWindowPlacement(WindowAt(60, top, 200, 150).Get(), store.Get(), 7, PLACEMENT_SAVE), S_OK);
         EXPECT_EQ(restore(PLACEMENT_RESTORE), S_OK);
         EXPECT_EQ(CornerOf(window), Corner(60, restoredTop));
     }

@@ -1,15 +1,10 @@
-// Check boxes, drop-down lists and context help, as both pages use them.
+// Drop-down lists and context help, as both pages use them.
 #pragma once
 
 #include "ui/help.h"
 
 #include <optional>
 #include <span>
-
-inline bool IsChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-inline void SetChecked(HWND dialog, int id, bool checked) {
-    CheckDlgButton(dialog, id, checked ? BST_CHECKED : BST_UNCHECKED);
-}
 
 int GetComboCount(HWND combo);
 LPARAM GetComboData(HWND combo, int index);

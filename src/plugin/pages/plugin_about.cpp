@@ -16,11 +16,6 @@ namespace {
 constexpr int kNameCapacity = 256;
 constexpr int kTextCapacity = 512;
 
-SIZE GetBitmapSize(int id) {
-    const BITMAPINFOHEADER* dib = LoadPackedDib(g_resourceStrings, id);
-    return dib ? SIZE{dib->biWidth, dib->biHeight} : SIZE{};
-}
-
 // Where this copy of the plug-in lies, and what it encodes with.
 void DescribeModule(std::span<wchar_t> text) {
     wchar_t path[MAX_PATH] = {};
@@ -39,7 +34,8 @@ HRESULT ShowAboutBox(HWND parent) {
     g_resourceStrings->ReadString(IDS_ABOUT_NOTICE, notice, std::size(notice));
     DescribeModule(description);
     const wchar_t* address = g_resourceStrings->GetString(IDS_WEB_ADDRESS);
-    const SIZE logoSize = GetBitmapSize(IDB_MP3_LOGO);
+    SIZE logoSize;
+    const BITMAPINFOHEADER* logo = LoadPackedDib(g_resourceStrings, IDB_MP3_LOGO, &logoSize);
 
     const AboutBoxInfo info = {
         .appName = name,
@@ -50,7 +46,7 @@ HRESULT ShowAboutBox(HWND parent) {
         .linkText = address,
         .linkTarget = address,
         .pages = ABOUT_PAGE_GENERAL,
-        .logo = LoadPackedDib(g_resourceStrings, IDB_MP3_LOGO),
+        .logo = logo,
         .logoWidth = logoSize.cx,
         .logoHeight = logoSize.cy,
     };

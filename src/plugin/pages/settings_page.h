@@ -4,8 +4,8 @@
 #pragma once
 
 #include "sdk/com_object.h"
+#include "sdk/gdi_handles.h"
 #include "sdk/writer_plugin.h"
-#include "ui/gdi_handles.h"
 
 #include <array>
 

@@ -1,5 +1,6 @@
 #include "tags/chunks/disp_bitmap.h"
 
+#include "sdk/gdi_handles.h"
 #include "tags/chunks/disp_list.h"
 
 #include <cstdlib>

@@ -10,6 +10,23 @@ using UniqueBitmap = UniqueResource<HBITMAP, DeleteObject>;
 using UniqueMemoryDc = UniqueResource<HDC, DeleteDC>;
 using UniqueWindow = UniqueResource<HWND, DestroyWindow>;
 
+// The device context of a window's client area, or of the screen.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window = nullptr) : window_(window), dc_(GetDC(window)) {}
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    ~WindowDc() { ReleaseDC(window_, dc_); }
+
+    HDC Get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+using ScreenDc = WindowDc;
+
 // From BeginPaint to EndPaint.
 class PaintDc {
 public:
