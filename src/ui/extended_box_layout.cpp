@@ -231,6 +231,8 @@ BOOL InitExtendedMessageBox(HWND dialog, ExtMessageBoxParams& params) {
     layout.Apply();
     PlaceWindow(dialog, nullptr, nullptr, PW_OVERPARENT | PW_UPPERTHIRD);
 
+    // Enter in the check box or the details would otherwise go to the hidden model button.
+    SendMessageW(dialog, DM_SETDEFID, layout.DefaultCommand(), 0);
     // The first move takes the default's frame from the hidden model button.
     SendMessageW(dialog, WM_NEXTDLGCTL, 1, FALSE);
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, layout.DefaultCommand())), TRUE);

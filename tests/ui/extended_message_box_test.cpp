@@ -102,6 +102,18 @@ TEST_F(ExtendedBoxGui, TheCheckBoxIsReadAndWrittenBack) {
     EXPECT_EQ(state, 0);
 }
 
+TEST_F(ExtendedBoxGui, EnterPressesTheDefaultButtonWhereverTheFocusIs) {
+    int state = 0;
+    ModalWindow box(kCaption, [&] {
+        return ShowExtendedMessageBoxEx(nullptr, XMB_YESNO | MB_DEFBUTTON2 | XMB_DONTSHOWAGAIN, nullptr, nullptr,
+                                        &state, L"Sure?");
+    });
+    test::Click(box, IDC_XMB_CHECK_BOX);
+    test::PressKey(box, VK_RETURN);
+    ASSERT_FALSE(box.IsOpen());
+    EXPECT_EQ(box.Result(), IDNO);
+}
+
 TEST_F(ExtendedBoxGui, ALongTextWrapsInABoxOverTheUpperThirdOfItsOwner) {
     std::wstring text;
     while (text.size() < 600) text += L"Some words of a long message. ";
