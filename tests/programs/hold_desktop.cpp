@@ -5,6 +5,8 @@
 #include <cstdio>
 
 int main() {
+    // The display has no window manager, and Wine would wait two seconds for one whenever a window closes.
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\X11 Driver", L"Managed", REG_SZ, L"N", sizeof L"N");
     GetDesktopWindow();
     std::puts("ready");
     std::fflush(stdout);
