@@ -116,7 +116,8 @@ void RunReading() {
     const LoopedFile song(loop, 5);
     const LoopedFile hour(loop, 60);
 
-    Report("decoding in reads of 65536 frames / mpg123 alone", DecodingRatio(library, song.path), 1.25);
+    const Path& decoded = (IsEmulated() ? minute : song).path;
+    Report("decoding in reads of 65536 frames / mpg123 alone", DecodingRatio(library, decoded), 1.25);
     Report("reading 4096 frames at random / decoding 15616 straight", RandomReadRatio(library, song.path), 4);
     Report("opening an hour / a minute", OpeningRatio(library, hour.path, minute.path, 0), 2);
     Report("opening an hour / a minute, with a seek index",
