@@ -35,7 +35,12 @@ struct TwoChannelsSse2 {
     static void Store(float* at, Value value) { _mm_storeu_si64(at, _mm_castps_si128(_mm_cvtpd_ps(value))); }
     static Value Flush(Value value, double limit) {
         const Value magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), value);
-        return _mm_andnot_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(limit)), value);
+        const Value limits = _mm_set1_pd(limit);
+        // The high words nearly always settle it, and the next sample needn't wait for a branch as for a mask.
+        const __m128i above = _mm_cmpgt_epi32(_mm_castpd_si128(magnitude), _mm_castpd_si128(limits));
+        if (_mm_movemask_pd(_mm_castsi128_pd(above)) == 0b11) [[likely]]
+            return value;
+        return _mm_andnot_pd(_mm_cmplt_pd(magnitude, limits), value);
     }
 };
 

@@ -14,7 +14,10 @@ constexpr bool NarrowsTowardZero() {
 
 template <class Dst, class Src>
 void ConvertSample(void* dst, const void* src) {
-    if constexpr (Dst::kIsFloat || Src::kIsFloat) {
+    if constexpr (Dst::kCode == SAMPLE_F32 && !Src::kIsFloat) {
+        // The scale is a power of two, so the way through a double would round just the same.
+        StoreLe<float>(dst, static_cast<float>(Src::Load(src)) * static_cast<float>(1 / Src::kFullScale));
+    } else if constexpr (Dst::kIsFloat || Src::kIsFloat) {
         Dst::StoreReal(dst, Src::LoadReal(src));
     } else if constexpr (NarrowsTowardZero<Dst, Src>()) {
         Dst::Store(dst, Src::Load(src) / (1 << (Src::kBits - Dst::kBits)));
