@@ -16,6 +16,13 @@ namespace {
 constexpr int kNameCapacity = 256;
 constexpr int kTextCapacity = 512;
 
+// 0 by 0 when the bitmap is missing.
+SIZE GetBitmapSize(int id) {
+    SIZE size;
+    LoadPackedDib(g_resourceStrings, id, &size);
+    return size;
+}
+
 // Where this copy of the plug-in lies, and what it encodes with.
 void DescribeModule(std::span<wchar_t> text) {
     wchar_t path[MAX_PATH] = {};
@@ -34,8 +41,7 @@ HRESULT ShowAboutBox(HWND parent) {
     g_resourceStrings->ReadString(IDS_ABOUT_NOTICE, notice, std::size(notice));
     DescribeModule(description);
     const wchar_t* address = g_resourceStrings->GetString(IDS_WEB_ADDRESS);
-    SIZE logoSize;
-    const BITMAPINFOHEADER* logo = LoadPackedDib(g_resourceStrings, IDB_MP3_LOGO, &logoSize);
+    const SIZE logoSize = GetBitmapSize(IDB_MP3_LOGO);
 
     const AboutBoxInfo info = {
         .appName = name,
@@ -46,7 +52,7 @@ HRESULT ShowAboutBox(HWND parent) {
         .linkText = address,
         .linkTarget = address,
         .pages = ABOUT_PAGE_GENERAL,
-        .logo = logo,
+        .logo = LoadPackedDib(g_resourceStrings, IDB_MP3_LOGO),
         .logoWidth = logoSize.cx,
         .logoHeight = logoSize.cy,
     };
