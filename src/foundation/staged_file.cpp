@@ -2,6 +2,7 @@
 
 #include "foundation/file.h"
 #include "foundation/file_system.h"
+#include "foundation/memory.h"
 #include "foundation/paths.h"
 #include "foundation/status.h"
 
@@ -22,6 +23,23 @@ bool CreateFileBeside(const wchar_t* path, wchar_t (&name)[MAX_PATH]) {
     wchar_t folder[MAX_PATH];
     return GetFolderPart(path, folder, MAX_PATH) > 0 &&
            SUCCEEDED(CreateUniqueFile(folder, L"~mp", L"", nullptr, name, MAX_PATH));
+}
+
+// Empty when there is no file, or its file system has no such rights.
+GlobalBlock ReadAccessRights(const wchar_t* path) {
+    DWORD size = 0;
+    GetFileSecurityW(path, DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    GlobalBlock rights;
+    if (!rights.Resize(size) || !GetFileSecurityW(path, DACL_SECURITY_INFORMATION, rights.data(), size, &size))
+        return {};
+    return rights;
+}
+
+// So that a private file stays private. Equal rights are left alone: Wine turns them into a coarser Unix mode.
+void CopyAccessRights(const wchar_t* from, const wchar_t* to) {
+    GlobalBlock rights = ReadAccessRights(from);
+    if (!rights.empty() && !std::ranges::equal(rights, ReadAccessRights(to)))
+        SetFileSecurityW(to, DACL_SECURITY_INFORMATION, rights.data());
 }
 
 bool FlushToDisk(const wchar_t* path) {
@@ -45,6 +63,7 @@ HRESULT StagedFile::Create(const wchar_t* path) {
     if (length >= MAX_PATH) SetLastError(ERROR_FILENAME_EXCED_RANGE);
     if (length == 0 || length >= MAX_PATH) return E_FILE_OPEN;
     if (!CanReplace(target_) || !CreateFileBeside(target_, temporary_)) return E_FILE_OPEN;
+    CopyAccessRights(target_, temporary_);
     file_ = OpenForUpdate(temporary_);
     return file_ ? S_OK : E_FILE_OPEN;
 }

@@ -4,6 +4,7 @@
 #include "tests/support/failing_write.h"
 #include "tests/support/import_hook.h"
 #include "tests/support/saving.h"
+#include "tests/support/tools.h"
 
 #include <optional>
 
@@ -54,6 +55,17 @@ TEST_F(SavingFailures, Cancel) {
     std::filesystem::remove(path);
     EXPECT_EQ(Write(tone.Get(), progress.Get()), E_CANCELLED);
     EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST_F(SavingFailures, ASuccessOpensTheFileToNobodyNew) {
+    const auto mode = [&] { return RunTool({"stat", "--format=%A", path}); };
+    const std::string usual = mode();
+    ASSERT_TRUE(SUCCEEDED(Write(tone.Get())));
+    EXPECT_EQ(mode(), usual);
+
+    RunTool({"chmod", "600", path});
+    ASSERT_TRUE(SUCCEEDED(Write(tone.Get())));
+    EXPECT_TRUE(mode().ends_with("---\n")) << mode();
 }
 
 TEST_F(SavingFailures, ASourceThatFailsOrCannotBeConverted) {
