@@ -16,11 +16,8 @@ using namespace test;
 using namespace std::string_view_literals;
 using Texts = std::map<std::string, std::wstring>;
 
-// Silence at 48000 Hz and 128 kbit/s.
-const Bytes kFrame = Bytes{0xFF, 0xFB, 0x94, 0x00} + Bytes(380);
-
 Bytes XingFrameOf(uint8_t frames) {
-    Bytes frame = kFrame;
+    Bytes frame = SilentFrame();
     std::ranges::copy(ToBytes("Xing") + Bytes{0, 0, 0, 1, 0, 0, 0, frames}, frame.begin() + 36);
     return frame;
 }
@@ -51,13 +48,13 @@ protected:
     TempFolder folder;
     Path path = folder / "read.mp3";
     ComPtr<Mp3Reader> reader = MakeComObject<Mp3Reader>();
-    Frames frames = Frames(100, kFrame);
+    Frames frames = Frames(100, SilentFrame());
 };
 
 TEST_F(Reader, ImportsTagTextsWithId3v2Winning) {
-    const Bytes tag = Id3v2Tag(Id3TextFrame("TIT2", "New") + Id3TextFrame("TCON", "Rock") +
-                               Id3TextFrame("TCOM", "Bach") + Id3TextFrame("COMM", "eng\0Note"sv) +
-                               Id3TextFrame("TXXX", "Engineer\0Ann"sv) + Id3TextFrame("TXXX", "rating\0five"sv));
+    const Bytes tag = Id3TagBytes(Id3TextBytes("TIT2", "New") + Id3TextBytes("TCON", "Rock") +
+                                  Id3TextBytes("TCOM", "Bach") + Id3TextBytes("COMM", "eng\0Note"sv) +
+                                  Id3TextBytes("TXXX", "Engineer\0Ann"sv) + Id3TextBytes("TXXX", "rating\0five"sv));
     const Mp3FileInfo info = Open(tag + Join(frames) + Id3v1Tag("Old", "Band"));
     EXPECT_STREQ(info.title, L"New");
     EXPECT_STREQ(info.artist, L"Band");
@@ -79,10 +76,10 @@ TEST_F(Reader, ImportsTagTextsWithId3v2Winning) {
 }
 
 TEST_F(Reader, OriginalArtistAndRecordingCodeOnlyStandInForMissingFrames) {
-    const Bytes standIns = Id3TextFrame("TOPE", "Original") + Id3TextFrame("TSRC", "Code");
-    Open(Id3v2Tag(Id3TextFrame("TPE1", "Artist") + standIns) + Join(frames));
+    const Bytes standIns = Id3TextBytes("TOPE", "Original") + Id3TextBytes("TSRC", "Code");
+    Open(Id3TagBytes(Id3TextBytes("TPE1", "Artist") + standIns) + Join(frames));
     EXPECT_EQ(Items(), (Texts{{"IART", L"Artist"}, {"ISRC", L"Code"}}));
-    Open(Id3v2Tag(Id3TextFrame("TALB", "Album") + standIns) + Join(frames));
+    Open(Id3TagBytes(Id3TextBytes("TALB", "Album") + standIns) + Join(frames));
     EXPECT_EQ(Items(), (Texts{{"IART", L"Original"}, {"ISRC", L"Album"}}));
 }
 
@@ -110,7 +107,7 @@ TEST_F(Reader, ReadsByteByByte) {
 }
 
 TEST_F(Reader, FillsTheSeekIndexWithExactPointsAtOpenOrOnTheWay) {
-    const Bytes tag = Id3v2Tag({}, 3000);
+    const Bytes tag = Id3TagBytes(Bytes(3000));
     const auto expectExactPoints = [&](int64_t firstFrame) {
         EXPECT_GE(reader->SeekPoints().size(), 4u);
         for (const SeekPoint& point : reader->SeekPoints()) EXPECT_EQ(point.sample, (point.offset - firstFrame) * 3);
@@ -118,7 +115,7 @@ TEST_F(Reader, FillsTheSeekIndexWithExactPointsAtOpenOrOnTheWay) {
     Open(tag + Join(frames), MP3_OPEN_SEEK_INDEX);
     expectExactPoints(tag.size());
     Open(tag + VbriFrameFor(frames, 1152, 0) + Join(frames));
-    expectExactPoints(tag.size() + kFrame.size());
+    expectExactPoints(tag.size() + SilentFrame().size());
 
     Open(tag + Join(frames));
     EXPECT_TRUE(reader->SeekPoints().empty());

@@ -79,7 +79,7 @@ TEST_F(FileScan, SearchesForAHeaderWithinItsLimits) {
 }
 
 TEST_F(FileScan, FindsBothTags) {
-    const Bytes bytes = Id3v2Tag({}, 1000) + EmptyFrame(44100, 9) + Id3v1Tag("", "");
+    const Bytes bytes = Id3TagBytes(Bytes(1000)) + EmptyFrame(44100, 9) + Id3v1Tag("", "");
     int64_t start = 0, end = bytes.size();
     uint32_t flags = 0;
     EXPECT_TRUE(DetectTags(FileOf(bytes), end, &start, &flags));

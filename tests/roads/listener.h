@@ -93,4 +93,7 @@ private:
 };
 
 // An ID3v2 tag of `size` bytes in all.
-inline test::Bytes MakeTag(size_t size) { return test::Id3v2Tag(test::Id3TextFrame("TIT2", "Title"), size - 10); }
+inline test::Bytes MakeTag(size_t size, test::Bytes frames = test::Id3TextBytes("TIT2", "Title")) {
+    frames.resize(size - 10);
+    return test::Id3TagBytes(frames);
+}

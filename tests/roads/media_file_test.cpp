@@ -9,10 +9,7 @@ namespace {
 using namespace test;
 using host::OpenedFile;
 
-// Silence at 48000 Hz and 128 kbit/s, 24 ms a frame.
-Bytes SilentFrames(int count, bool mono = false) {
-    return Join(Frames(count, Bytes{0xFF, 0xFB, 0x94, static_cast<uint8_t>(mono ? 0xC0 : 0)} + Bytes(380)));
-}
+Bytes SilentFrames(int count, bool mono = false) { return Join(Frames(count, SilentFrame(mono))); }
 
 class MediaFile : public testing::Test {
 protected:
@@ -30,8 +27,7 @@ protected:
 
 TEST_F(MediaFile, SniffingAcceptsMpeg1And2Layer3AfterAnyTag) {
     const Bytes good = {0xFF, 0xFB, 0x90, 0x64, 0, 0, 0, 0, 0};
-    Bytes withFooter = Id3v2Tag({}, 20, 4) + ToBytes("3DI") + Bytes(7);
-    withFooter[5] = 0x10;
+    const Bytes withFooter = Id3TagBytes(Bytes(20), 0x10, 4) + ToBytes("3DI") + Bytes(7);
     const struct {
         const char* what;
         Bytes file;
@@ -43,11 +39,11 @@ TEST_F(MediaFile, SniffingAcceptsMpeg1And2Layer3AfterAnyTag) {
         {"MPEG-2.5", Bytes{0xFF, 0xE3, 0x90, 0xC4} + Bytes(5), E_FILE_OPEN},
         {"Layer II", Bytes{0xFF, 0xFD, 0x90, 0x64} + Bytes(5), E_FILE_OPEN},
         {"free format", Bytes{0xFF, 0xFB, 0x00, 0x64} + Bytes(5), E_FILE_OPEN},
-        {"short tag", Id3v2Tag({}, 20) + good, S_OK},
+        {"short tag", Id3TagBytes(Bytes(20)) + good, S_OK},
         {"tag with a footer", withFooter + good, S_OK},
-        {"long tag", Id3v2Tag({}, 5000) + good, S_OK},
-        {"tag alone", Id3v2Tag({}, 5000), E_FILE_OPEN},
-        {"thirteen bytes", Id3v2Tag({}, 3), E_FILE_OPEN},
+        {"long tag", Id3TagBytes(Bytes(5000)) + good, S_OK},
+        {"tag alone", Id3TagBytes(Bytes(5000)), E_FILE_OPEN},
+        {"thirteen bytes", Id3TagBytes(Bytes(3)), E_FILE_OPEN},
     };
     for (const auto& [what, file, expected] : cases) {
         WriteBytes(path, file);
@@ -126,7 +122,7 @@ TEST_F(MediaFile, DescribesItsOneStream) {
     EXPECT_EQ(opened.Stream().SetFormat(&format, nullptr), S_FALSE);
     EXPECT_EQ(opened.Format().nSamplesPerSec, 48000u);
 
-    const Frames frames = SplitFrames(SilentFrames(50, true));
+    const Frames frames(50, SilentFrame(true));
     WriteBytes(folder / "vbr.mp3", VbriFrameFor(frames, 1152, 0) + Join(frames));
     EXPECT_EQ(OpenedFile(library, folder / "vbr.mp3").InfoText(MEDIA_INFO_TEXT_SUMMARY), L"VBR, 48,000 Hz, Mono");
 }

@@ -195,9 +195,8 @@ TEST(Network, AStationTellsItsTextsAndItsFormat) {
 }
 
 TEST(Network, TheDurationComesFromAXingFrameOrElseFromTheTag) {
-    const Bytes tag = test::Id3v2Tag(test::Id3TextFrame("TIT2", "Title") + test::Id3TextFrame("TPE1", "Artist") +
-                                         test::Id3TextFrame("TLEN", "123456"),
-                                     20000);
+    const Bytes tag = MakeTag(20010, test::Id3TextBytes("TIT2", "Title") + test::Id3TextBytes("TPE1", "Artist") +
+                                         test::Id3TextBytes("TLEN", "123456"));
     const LoopbackServer plain(tag + MakeMp3({.seconds = 0.3}));
     Listener tagged;
     ASSERT_EQ(tagged.Open(plain.Url()), S_OK);

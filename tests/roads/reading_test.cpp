@@ -64,7 +64,7 @@ TEST_P(ReadingVariants, AgreeWithFfmpegStraightThroughAndAtAnyPosition) {
     Bytes bytes = MakeMp3(recipe);
     const Frames frames = SplitFrames(bytes);
     if (vbri) bytes = VbriFrameFor(frames, frameSamples, kVbriDelay) + bytes;
-    if (tagSize) bytes = Id3v2Tag({}, tagSize) + bytes + Id3v1Tag("Title", "Artist");
+    if (tagSize) bytes = Id3TagBytes(Bytes(tagSize)) + bytes + Id3v1Tag("Title", "Artist");
     const OpenedFile file = Open(bytes);
     ASSERT_EQ(file.Format().nSamplesPerSec, recipe.sampleRate);
     ASSERT_EQ(file.Format().nChannels, recipe.channels);
@@ -78,7 +78,7 @@ TEST_P(ReadingVariants, AgreeWithFfmpegStraightThroughAndAtAnyPosition) {
     const Pcm ours = ReadAll(file);
     EXPECT_EQ(ours.size(), std::min(file.Length(), length) * recipe.channels);
     EXPECT_GT(Rms(ours), 1000);
-    const Pcm theirs = DecodeWithFfmpeg(path);
+    const Pcm theirs = Listen(path).samples;
     const int trimmed = recipe.xing ? kCodecDelay + (info ? frameSamples : 0) : 0;
     EXPECT_LE(MaxDifference(std::span(ours).subspan(trimmed * recipe.channels),
                             std::span(theirs).subspan(vbri ? kVbriDelay * recipe.channels : 0)),
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(, ReadingVariants, testing::ValuesIn(kVariants),
                          [](const auto& test) { return test.param.name; });
 
 TEST_F(Reading, DeliversEverySampleWhateverTheSizeOfTheReads) {
-    const OpenedFile file = Open(Id3v2Tag({}, kLargeTag) + MakeMp3({22050, 1, 32}));
+    const OpenedFile file = Open(Id3TagBytes(Bytes(kLargeTag)) + MakeMp3({22050, 1, 32}));
     const Pcm straight = ReadAll(file);
     for (const uint32_t size : {97, 576, 4096}) {
         Pcm pieces;
@@ -134,10 +134,10 @@ TEST_F(Reading, PassesOverJunkAndForeignTagsWithoutLosingOrInventingAFrame) {
     const Bytes falseHeaders = {0xFF, 0xFF, 0x14, 0x00, 0xFF, 0xF3, 0x90, 0xC4, 0, 0, 0};
     Frames frames = SplitFrames(clean);
     frames.insert(frames.end() - 1, Bytes(30));
-    frames.insert(frames.begin() + 40, RandomBytes(5000, 1));
+    frames.insert(frames.begin() + 40, NoiseBytes(5000, 1));
     frames.insert(frames.begin() + 20, falseHeaders);
-    const Bytes apeTag = ToBytes("APETAGEX") + RandomBytes(100000, 2);
-    const Bytes bytes = Id3v2Tag({}, 100, 4) + falseHeaders + Join(frames) + apeTag + Id3v1Tag("", "");
+    const Bytes apeTag = ToBytes("APETAGEX") + NoiseBytes(100000, 2);
+    const Bytes bytes = Id3TagBytes(Bytes(100), 0, 4) + falseHeaders + Join(frames) + apeTag + Id3v1Tag("", "");
 
     for (const uint32_t flags : {0u, MEDIA_OPEN_SEEK_INDEX}) {
         const OpenedFile file = Open(bytes, flags);
@@ -176,7 +176,7 @@ TEST_F(Reading, ConcealsAFrameWithABrokenCrcAsNoiseAtItsNeighboursLevel) {
     constexpr size_t kBroken = 12;
     Frames frames = WithCrc(SplitFrames(MakeMp3({.sampleRate = 48000, .seconds = 1, .reservoir = false})), 48000);
     const Pcm good = ReadAll(Open(Join(frames)));
-    ASSERT_LE(MaxDifference(good, DecodeWithFfmpeg(path)), 2);
+    ASSERT_LE(MaxDifference(good, Listen(path).samples), 2);
     for (const size_t i : {kBroken, kBroken + 1}) std::fill_n(&frames[i][6], 32, 0xFF);
     const Pcm concealed = ReadAll(Open(Join(frames)));
     ASSERT_EQ(concealed.size(), good.size());
@@ -217,9 +217,9 @@ TEST_F(Reading, AnswersBrokenFilesWithAStatus) {
     const Bytes layer2Frame = Bytes{0xFF, 0xFD, 0x84, 0x00} + Bytes(380);
     EXPECT_EQ(plugin->TryOpen((folder / "missing.mp3").c_str()), E_FILE_OPEN);
     EXPECT_EQ(tryOpen({}), E_FILE_READ);
-    EXPECT_EQ(tryOpen(Id3v2Tag({}, 1000)), E_FILE_READ);
+    EXPECT_EQ(tryOpen(Id3TagBytes(Bytes(1000))), E_FILE_READ);
     EXPECT_EQ(tryOpen(Join(Frames(10, layer2Frame))), E_FILE_OPEN);
-    for (unsigned seed = 0; seed < 20; ++seed) EXPECT_TRUE(FAILED(tryOpen(RandomBytes(20000, seed)))) << seed;
+    for (unsigned seed = 0; seed < 20; ++seed) EXPECT_TRUE(FAILED(tryOpen(NoiseBytes(20000, seed)))) << seed;
 
     // Whatever still opens must be readable to its end.
     const Frames frames = SplitFrames(MakeMp3({44100, 2, 0, 0.5}));
@@ -250,7 +250,7 @@ TEST_F(Reading, TheCommandLineDescribesAndDecodesAFile) {
 
     const Path wav = folder / "part.wav";
     ASSERT_EQ(RunHost({"decode", path, wav, "--start", "20000", "--frames", "3000"}).exitCode, 0);
-    const Pcm part = DecodeWithFfmpeg(wav);
+    const Pcm part = Listen(wav).samples;
     EXPECT_EQ(part.size(), 6000u);
     EXPECT_LE(MaxDifference(part, std::span(straight).subspan(40000)), 1);
 

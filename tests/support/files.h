@@ -1,15 +1,13 @@
 // Files for tests.
 #pragma once
 
-#include <cstdint>
+#include "tests/support/bytes.h"
+
 #include <filesystem>
-#include <span>
 #include <string>
-#include <vector>
 
 namespace test {
 
-using Bytes = std::vector<uint8_t>;
 using Path = std::filesystem::path;
 
 // A new empty folder that is removed with everything in it.
@@ -33,16 +31,7 @@ private:
 Bytes ReadBytes(const Path& path);
 void WriteBytes(const Path& path, std::span<const uint8_t> bytes);
 
-inline Bytes ToBytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-inline Bytes operator+(Bytes head, const Bytes& tail) {
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-}
-
 // A file of the repository, named from its root.
 Path SourcePath(const Path& relative);
 
 }  // namespace test
-
-using test::operator+;

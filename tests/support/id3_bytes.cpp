@@ -3,7 +3,6 @@
 #include "tests/support/tools.h"
 
 #include <algorithm>
-#include <random>
 
 namespace test {
 namespace {
@@ -11,12 +10,6 @@ namespace {
 constexpr size_t kV2HeaderSize = 10;
 constexpr size_t kV1Size = 128;
 const std::string kImports = "import sys, mutagen.id3\nglobals().update(vars(mutagen.id3))\n";
-
-Bytes FourGroups(uint32_t value, int bits) {
-    Bytes groups(4);
-    for (int i = 3; i >= 0; --i, value >>= bits) groups[i] = value & ((1 << bits) - 1);
-    return groups;
-}
 
 bool MarkAt(const Bytes& file, size_t offset, std::string_view mark) {
     return std::equal(mark.begin(), mark.end(), file.begin() + offset);
@@ -35,31 +28,33 @@ for text in sorted(map(line, frames.values())): print(text)
 
 }  // namespace
 
-Bytes BigEndian32(uint32_t value) { return FourGroups(value, 8); }
-
 Bytes Id3FrameBytes(std::string_view id, const Bytes& body, uint8_t formatFlags, uint8_t statusFlags) {
     return ToBytes(id) + BigEndian32(body.size()) + Bytes{statusFlags, formatFlags} + body;
 }
 
+Bytes Id3TextBytes(std::string_view id, std::string_view text) { return Id3FrameBytes(id, Bytes{0} + ToBytes(text)); }
+
 Bytes Id3TagBytes(const Bytes& body, uint8_t flags, uint8_t majorVersion) {
-    return Bytes{'I', 'D', '3', majorVersion, 0, flags} + FourGroups(body.size(), 7) + body;
+    Bytes header = {'I', 'D', '3', majorVersion, 0, flags};
+    for (int shift = 21; shift >= 0; shift -= 7) header.push_back(body.size() >> shift & 0x7F);
+    return header + body;
 }
 
-Bytes NoiseBytes(size_t size) {
-    Bytes bytes(size);
-    std::ranges::generate(bytes, std::mt19937());
-    return bytes;
+Bytes Id3v1Tag(std::string_view title, std::string_view artist) {
+    Bytes tag = ToBytes("TAG") + ToBytes(title) + Bytes(30 - title.size()) + ToBytes(artist);
+    tag.resize(kV1Size);
+    return tag;
 }
 
-bool Contains(const Bytes& bytes, const Bytes& part) { return !std::ranges::search(bytes, part).empty(); }
+size_t Id3v2TagEnd(const Bytes& file) {
+    if (file.size() < kV2HeaderSize || !MarkAt(file, 0, "ID3")) return 0;
+    return kV2HeaderSize + (file[6] << 21 | file[7] << 14 | file[8] << 7 | file[9]);
+}
 
 Bytes BytesBetweenTags(const Bytes& file) {
-    size_t start = 0;
-    if (file.size() >= kV2HeaderSize && MarkAt(file, 0, "ID3"))
-        start = kV2HeaderSize + (file[6] << 21 | file[7] << 14 | file[8] << 7 | file[9]);
     size_t end = file.size();
     if (end >= kV1Size && MarkAt(file, end - kV1Size, "TAG")) end -= kV1Size;
-    return {file.begin() + std::min(start, end), file.begin() + end};
+    return {file.begin() + std::min(Id3v2TagEnd(file), end), file.begin() + end};
 }
 
 std::string ListId3v2Frames(const Path& file) { return ListFrames(file, "ID3(path, translate=False, load_v1=False)"); }

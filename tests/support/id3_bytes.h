@@ -1,17 +1,17 @@
-// ID3v2 tags put together by hand, and what mutagen makes of a file's tags.
+// ID3 tags put together by hand, and what mutagen makes of a file's tags.
 #pragma once
 
 #include "tests/support/files.h"
 
 namespace test {
 
-Bytes BigEndian32(uint32_t value);
 Bytes Id3FrameBytes(std::string_view id, const Bytes& body, uint8_t formatFlags = 0, uint8_t statusFlags = 0);
+Bytes Id3TextBytes(std::string_view id, std::string_view text);
 Bytes Id3TagBytes(const Bytes& body, uint8_t flags = 0, uint8_t majorVersion = 3);
+Bytes Id3v1Tag(std::string_view title, std::string_view artist);
 
-// Stands in for audio: no two stretches of it are alike.
-Bytes NoiseBytes(size_t size);
-bool Contains(const Bytes& bytes, const Bytes& part);
+// 0 for a file without that tag.
+size_t Id3v2TagEnd(const Bytes& file);
 // What follows the ID3v2 tag of a file, up to its ID3v1 tag.
 Bytes BytesBetweenTags(const Bytes& file);
 

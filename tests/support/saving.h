@@ -1,11 +1,12 @@
-// What tests of a save share: a saver with a folder, tones to save, and a look at the file that results.
+// What tests of a save share: a saver with a folder, and tones to save.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "host/audio_source.h"
 #include "host/saver.h"
-#include "tests/support/files.h"
+#include "tests/support/listening.h"
+#include "tests/support/mp3_frames.h"
 
 namespace test {
 
@@ -54,28 +55,5 @@ inline constexpr double kToneLevel = 0.5;
 std::vector<float> MakeTones(int sampleRate, int channels, int frames);
 std::vector<int16_t> ToPcm16(const std::vector<float>& samples);
 ComPtr<host::MemorySource> ToneSource(int sampleRate, int channels, int frames);
-
-// A file as ffmpeg hears it.
-struct Heard {
-    int sampleRate;
-    int channels;
-    std::vector<float> samples;
-
-    int Frames() const { return samples.size() / channels; }
-    // The amplitude of one pitch in the middle half of a channel.
-    double Level(int channel, double pitch) const;
-};
-// Throws when ffmpeg has any complaint.
-Heard Listen(const Path& path);
-
-struct WalkedFrame {
-    size_t offset;
-    uint32_t header;
-    int kilobits;
-    size_t length;
-};
-// The frames between the tags; throws unless they fill that space exactly.
-std::vector<WalkedFrame> WalkFrames(const Bytes& file);
-uint32_t BigEndianAt(const Bytes& bytes, size_t offset, int size);
 
 }  // namespace test

@@ -24,8 +24,6 @@ Bytes Deflated(const Bytes& plain) {
     return deflated;
 }
 
-Bytes TextFrame(std::string_view id, std::string_view text) { return Id3FrameBytes(id, Bytes{0} + ToBytes(text)); }
-
 std::wstring TextOf(const Id3Tag& tag, int index) {
     wchar_t text[256];
     return tag.GetText(index, text) == S_OK ? text : L"<none>";
@@ -129,12 +127,12 @@ TEST_F(Id3v2, ReadsATitleHoweverItIsStored) {
 TEST_F(Id3v2, ALongerTitleKeepsEveryOtherFrameAndEveryAudioByte) {
     const Bytes foreign = Id3FrameBytes("APIC", ToBytes("\0image/png\0\3\0"sv) + NoiseBytes(5000), 0, 0xE0) +
                           Id3FrameBytes("TSOP", ToBytes("\0A later version's"sv)) +
-                          Id3FrameBytes("TPE1", ToBytes("\1\xFF\xFE\0\x4E"sv)) + TextFrame("IPLS", "bass\0Ann\0"sv) +
+                          Id3FrameBytes("TPE1", ToBytes("\1\xFF\xFE\0\x4E"sv)) + Id3TextBytes("IPLS", "bass\0Ann\0"sv) +
                           Id3FrameBytes("TALB", BigEndian32(4) + Deflated(ToBytes("\0Zip"sv)), kCompressed) +
                           Id3FrameBytes("TCOM", BigEndian32(40) + ToBytes("not deflated"), kCompressed) +
                           Id3FrameBytes("COMM", ToBytes("\x81secret"), kEncrypted) +
                           Id3FrameBytes("PRIV", {1, 2}, kCompressed) + Id3FrameBytes("TCOP", {}, kGrouped);
-    WriteBytes(file, Id3TagBytes(TextFrame("TIT2", "Old") + foreign) + audio);
+    WriteBytes(file, Id3TagBytes(Id3TextBytes("TIT2", "Old") + foreign) + audio);
     const std::string title(3000, 'x');
 
     ASSERT_EQ(tag.ReadFromFile(file.c_str()), S_OK);
@@ -144,21 +142,21 @@ TEST_F(Id3v2, ALongerTitleKeepsEveryOtherFrameAndEveryAudioByte) {
     ASSERT_EQ(tag.WriteToFile(file.c_str()), S_OK);
 
     const Bytes written = ReadBytes(file);
-    EXPECT_TRUE(Contains(written, TextFrame("TIT2", title) + foreign + ToBytes("COMM")));
+    EXPECT_TRUE(Contains(written, Id3TextBytes("TIT2", title) + foreign + ToBytes("COMM")));
     EXPECT_TRUE(BytesBetweenTags(written) == audio);
 }
 
 TEST_F(Id3v2, ASmallerTagFillsTheOldOnesPlace) {
-    WriteBytes(file, Id3TagBytes(TextFrame("TIT2", std::string(4075, 'x'))) + audio);
+    WriteBytes(file, Id3TagBytes(Id3TextBytes("TIT2", std::string(4075, 'x'))) + audio);
     ASSERT_EQ(tag.SetText(kId3Title, L"New"), S_OK);
     ASSERT_EQ(tag.WriteToFile(file.c_str()), S_OK);
-    EXPECT_TRUE(ReadBytes(file) == Id3TagBytes(TextFrame("TIT2", "New") + Bytes(4072)) + audio);
+    EXPECT_TRUE(ReadBytes(file) == Id3TagBytes(Id3TextBytes("TIT2", "New") + Bytes(4072)) + audio);
 }
 
 TEST_F(Id3v2, UndoesUnsynchronisation) {
     const Bytes stuffed = ToBytes("PRIV\0\0\0\5\0\0\xFF\0\xE0\xFF\0\0\1"sv);
-    ASSERT_EQ(tag.Parse(Id3TagBytes(stuffed + TextFrame("TIT2", "Hi"), 0x80)), S_OK);
-    const Bytes frames = Id3FrameBytes("PRIV", {0xFF, 0xE0, 0xFF, 0, 1}) + TextFrame("TIT2", "Hi");
+    ASSERT_EQ(tag.Parse(Id3TagBytes(stuffed + Id3TextBytes("TIT2", "Hi"), 0x80)), S_OK);
+    const Bytes frames = Id3FrameBytes("PRIV", {0xFF, 0xE0, 0xFF, 0, 1}) + Id3TextBytes("TIT2", "Hi");
     EXPECT_EQ(Rendered(tag), Id3TagBytes(frames + Bytes(1014 - frames.size())));
 }
 
@@ -178,7 +176,7 @@ TEST_F(Id3v2, AChangedFrameKeepsWhatStillHoldsOfIt) {
 
     const Bytes written = ReadBytes(file);
     EXPECT_TRUE(Contains(written, Bytes{kCompressed | kGrouped} + BigEndian32(6) + Bytes{7}));
-    EXPECT_TRUE(Contains(written, TextFrame("TALB", "Plain") + TextFrame("COMM", "deu\0Neu"sv)));
+    EXPECT_TRUE(Contains(written, Id3TextBytes("TALB", "Plain") + Id3TextBytes("COMM", "deu\0Neu"sv)));
     Id3Tag reread;
     wchar_t value[8];
     ASSERT_EQ(reread.Parse(written), S_OK);
@@ -188,7 +186,7 @@ TEST_F(Id3v2, AChangedFrameKeepsWhatStillHoldsOfIt) {
 }
 
 TEST_F(Id3v2, AWriteThatFailsAtAnyPointLeavesTheFileAsItWas) {
-    const Bytes original = Id3TagBytes(TextFrame("TIT2", "Old")) + audio;
+    const Bytes original = Id3TagBytes(Id3TextBytes("TIT2", "Old")) + audio;
     for (const size_t dataSize : {10, 100'000}) {
         ASSERT_EQ(tag.SetObject(L"Data", Bytes(dataSize, 1)), S_OK);
         for (int goodWrites = 0;; ++goodWrites) {
@@ -210,7 +208,7 @@ TEST_F(Id3v2, SaysWhyAFileGivesNoTag) {
     EXPECT_EQ(tag.ReadFromFile(file.c_str()), E_ITEM_NOT_FOUND);
     EXPECT_EQ(tag.WriteToFile(file.c_str()), Win32ErrorToStatus(ERROR_FILE_NOT_FOUND));
 
-    const Bytes title = TextFrame("TIT2", "Hi");
+    const Bytes title = Id3TextBytes("TIT2", "Hi");
     const Bytes whole = Id3TagBytes(title);
     const std::pair<Bytes, HRESULT> cases[] = {
         {{}, E_ITEM_NOT_FOUND},
@@ -242,9 +240,9 @@ TEST_F(Id3v2, ATagCutAnywhereStillParsesAndRenders) {
 }
 
 TEST_F(Id3v2, DescriptionsMatchAsEachClassOfFrameHasIt) {
-    ASSERT_EQ(tag.Parse(Id3TagBytes(TextFrame("COMM", "engNote\0One"sv) + TextFrame("TXXX", "Rating\0a"sv) +
-                                    TextFrame("TXXX", "Rating\0b"sv) + TextFrame("TXXX", "Engineer\0Ann"sv) +
-                                    TextFrame("GEOB", "a/b\0\0Data\0old"sv))),
+    ASSERT_EQ(tag.Parse(Id3TagBytes(Id3TextBytes("COMM", "engNote\0One"sv) + Id3TextBytes("TXXX", "Rating\0a"sv) +
+                                    Id3TextBytes("TXXX", "Rating\0b"sv) + Id3TextBytes("TXXX", "Engineer\0Ann"sv) +
+                                    Id3TextBytes("GEOB", "a/b\0\0Data\0old"sv))),
               S_OK);
     wchar_t description[16], text[16];
 
@@ -272,8 +270,8 @@ TEST_F(Id3v2, DescriptionsMatchAsEachClassOfFrameHasIt) {
 }
 
 TEST_F(Id3v2, GettersStayInsideTheCallersBuffersAndTheirOwnClass) {
-    ASSERT_EQ(tag.Parse(Id3TagBytes(TextFrame("APIC", "x") + TextFrame("TIT2", "Title") +
-                                    TextFrame("GEOB", "\0\0Data\0abcdef"sv))),
+    ASSERT_EQ(tag.Parse(Id3TagBytes(Id3TextBytes("APIC", "x") + Id3TextBytes("TIT2", "Title") +
+                                    Id3TextBytes("GEOB", "\0\0Data\0abcdef"sv))),
               S_OK);
     wchar_t text[3];
     int index = 0;
@@ -301,7 +299,8 @@ TEST_F(JapaneseId3v2, DoubleByteTextsAreWrittenWhole) {
     tag.SetText(kId3Title, L"\u65E5\u672C");
     tag.SetUserText(L"\u65E5", L"\u672C");
     const Bytes image = Rendered(tag);
-    EXPECT_TRUE(Contains(image, TextFrame("TIT2", "\x93\xFA\x96\x7B") + TextFrame("TXXX", "\x93\xFA\0\x96\x7B\0"sv)));
+    EXPECT_TRUE(
+        Contains(image, Id3TextBytes("TIT2", "\x93\xFA\x96\x7B") + Id3TextBytes("TXXX", "\x93\xFA\0\x96\x7B\0"sv)));
     tag.Clear();
     ASSERT_EQ(tag.Parse(image), S_OK);
     EXPECT_EQ(TextOf(tag, kId3Title), L"\u65E5\u672C");
