@@ -1,6 +1,6 @@
 # LAME and mpg123 as static libraries, built from Debian's source packages.
 
-# Further arguments are patches of our own.
+# Further arguments are scripts that add lines of our own to the sources.
 function(add_codec name archive)
   set(prefix ${CMAKE_BINARY_DIR}/codecs/${name})
   set(script ${PROJECT_SOURCE_DIR}/cmake/build-codec)
@@ -20,6 +20,5 @@ endfunction()
 
 add_codec(lame libmp3lame.a)
 
-file(GLOB mpg123_patches CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/mpg123-*.patch)
-add_codec(mpg123 libmpg123.a ${mpg123_patches})
+add_codec(mpg123 libmpg123.a ${CMAKE_CURRENT_LIST_DIR}/add-granule-hook)
 target_link_libraries(mpg123 INTERFACE shlwapi)
