@@ -17,6 +17,7 @@ using host::OpenedFile;
 // What ffmpeg trims from a file that has its own Xing frame.
 constexpr int kCodecDelay = 1105;
 constexpr int kVbriDelay = 700;
+constexpr size_t kFrameValues = 2 * 1152;  // Of MPEG-1 in stereo.
 constexpr size_t kLargeTag = 1 << 20;
 
 Pcm ReadAll(const OpenedFile& file) { return file.Read(0, file.Length() + 5000); }
@@ -102,7 +103,8 @@ const Variant kVariants[] = {
     {"Mpeg2LowestMono", {22050, 1, 8, 3}},
     {"Mpeg2Highest", {16000, 2, 160}},
     {"Mpeg2XingMonoLargeTag", {22050, 1, 0, 3, true}, false, kLargeTag},
-    // Not at 24000 Hz, where ffmpeg puts one band edge two lines lower than LAME and mpg123 do.
+    // Dull, to keep clear of the pitch near 6900 Hz at which ffmpeg is no judge.
+    {"Mpeg2At24000", {.sampleRate = 24000, .kilobits = 64, .cutoff = 6000}},
     {"Mpeg2Vbri", {22050, 2, 0, 3}, true},
     {"Mpeg25Lowest", {12000, 2, 8, 4}},
     {"Mpeg25HighestMonoLargeTag", {8000, 1, 64, 4}, false, kLargeTag},
@@ -110,6 +112,20 @@ const Variant kVariants[] = {
 };
 INSTANTIATE_TEST_SUITE_P(, ReadingVariants, testing::ValuesIn(kVariants),
                          [](const auto& test) { return test.param.name; });
+
+// At this rate decoders differ over the band that lines 330 and 331 belong to, and ffmpeg loses most of
+// a tone that lies in them. So the judge is the sound that was encoded.
+TEST_F(Reading, GivesBackAToneAtTheDisputedBandEdgeOf24000Hz) {
+    const Path wav = folder / "tone.wav";
+    const Path mp3 = folder / "tone.mp3";
+    RunFfmpeg({"-f", "lavfi", "-i", "aevalsrc=0.3*sin(6896*2*PI*t):s=24000:d=1", wav, "-b:a", "64k", "-write_xing", "0",
+               mp3});
+    const Pcm source = Listen(wav).samples;
+    const Pcm ours = OpenedFile(library, mp3).Read(kCodecDelay + 6000, 12000);
+    ASSERT_EQ(ours.size(), 12000u);
+    // The encoder lowers the level, which is near 9800, by a twentieth.
+    EXPECT_LT(MaxDifference(ours, std::span(source).subspan(6000)), 600);
+}
 
 TEST_F(Reading, DeliversEverySampleWhateverTheSizeOfTheReads) {
     const OpenedFile file = Open(Id3TagBytes(Bytes(kLargeTag)) + MakeMp3({22050, 1, 32}));
@@ -172,7 +188,6 @@ TEST_F(Reading, UsesAXingTableOnlyWhenAskedAndAVbriTableOnlyWhenItFits) {
 }
 
 TEST_F(Reading, ConcealsAFrameWithABrokenCrcAsNoiseAtItsNeighboursLevel) {
-    constexpr size_t kFrameValues = 2 * 1152;
     constexpr size_t kBroken = 12;
     Frames frames = WithCrc(SplitFrames(MakeMp3({.sampleRate = 48000, .seconds = 1, .reservoir = false})), 48000);
     const Pcm good = ReadAll(Open(Join(frames)));
@@ -206,6 +221,30 @@ TEST_F(Reading, EndsEarlyAtACutOrAtAFrameOfAnotherFormat) {
         EXPECT_TRUE(file.Read(30 * 1152, 1).empty());
         ExpectRandomReadsMatch(file, read);
     }
+}
+
+TEST_F(Reading, KeepsTheFirstFramesFormatWhenAnotherFollowsAtOnce) {
+    const Bytes head = MakeMp3({.kilobits = 32, .seconds = 0.1});
+    const Pcm straight = ReadAll(Open(head));
+    for (const Mp3Recipe& tail : {Mp3Recipe{44100, 1, 64, 0.5}, Mp3Recipe{48000, 2, 64, 0.5}}) {
+        const OpenedFile file = Open(head + MakeMp3(tail));
+        EXPECT_EQ(file.Format().nSamplesPerSec, 44100u);
+        EXPECT_EQ(file.Format().nChannels, 2);
+        EXPECT_EQ(file.Read(0, straight.size() / 2), straight);
+    }
+}
+
+TEST_F(Reading, PlaysAPieceCutFromTheMiddleOfAStream) {
+    const Bytes whole = MakeMp3({44100, 2, 0});
+    const Pcm straight = ReadAll(Open(whole));
+    const size_t cut = WalkFrames(whole)[20].offset - 50;
+    const OpenedFile file = Open(Bytes(whole.begin() + cut, whole.end()));
+    const Pcm piece = ReadAll(file);
+    ASSERT_EQ(piece.size(), straight.size() - 20 * kFrameValues);
+    // The first frames lack the bits that they borrowed.
+    EXPECT_LE(MaxDifference(std::span(piece).subspan(5 * kFrameValues), std::span(straight).subspan(25 * kFrameValues)),
+              1);
+    ExpectRandomReadsMatch(file, piece);
 }
 
 TEST_F(Reading, AnswersBrokenFilesWithAStatus) {

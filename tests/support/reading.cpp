@@ -12,8 +12,8 @@ Bytes MakeMp3(const Mp3Recipe& recipe) {
     const TempFolder folder;
     const bool vbr = recipe.kilobits == 0;
     RunFfmpeg({"-f", "lavfi", "-i", sound, vbr ? "-q:a" : "-b:a", vbr ? "4" : to_string(recipe.kilobits) + "k",
-               "-reservoir", to_string(recipe.reservoir), "-write_xing", to_string(recipe.xing), "-id3v2_version", "0",
-               folder / "made.mp3"});
+               "-cutoff", to_string(recipe.cutoff), "-reservoir", to_string(recipe.reservoir), "-write_xing",
+               to_string(recipe.xing), "-id3v2_version", "0", folder / "made.mp3"});
     return ReadBytes(folder / "made.mp3");
 }
 

@@ -13,6 +13,7 @@ struct Mp3Recipe {
     double seconds = 2;
     bool xing = false;  // At a constant bit rate ffmpeg names that frame "Info".
     bool reservoir = true;
+    int cutoff = 0;  // In Hz; 0 leaves it to the encoder.
 };
 
 // Sweeps over noise, so that no two stretches are alike. No tags.

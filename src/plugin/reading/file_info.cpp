@@ -74,7 +74,8 @@ void TakeFormat(const MpegFrameHeader& header, Mp3FileInfo& info) {
     info.bitsPerSample = 16;
 }
 
-void TakeStreamAverages(HANDLE file, const AudioLayout& layout, Mp3FileInfo& info) {
+// Rate and channels stay the first frame's: where they change, their average is a format that no frame has.
+void TakeAverageBitrate(HANDLE file, const AudioLayout& layout, Mp3FileInfo& info) {
     uint8_t block[kAverageBlockBytes];
     size_t size = 0;
     VbrInfo averages;
@@ -82,8 +83,6 @@ void TakeStreamAverages(HANDLE file, const AudioLayout& layout, Mp3FileInfo& inf
         !averages.Parse({block, size - kAverageBlockMargin}, static_cast<uint32_t>(layout.dataEnd)))
         return;
     info.bitrate = averages.GetInfo().bitrate;
-    info.channels = averages.GetInfo().channels;
-    info.sampleRate = averages.GetInfo().sampleRate;
 }
 
 }  // namespace
@@ -107,7 +106,7 @@ HRESULT ReadMp3FileInfo(HANDLE file, Mp3FileInfo& info, int64_t& dataEnd, DynArr
     if (SUCCEEDED(status)) {
         TakeFormat(layout.firstFrame.header, info);
         const StreamLength length = MeasureLength(file, layout, info.lengthMode);
-        if (length.isVbr) TakeStreamAverages(file, layout, info);
+        if (length.isVbr) TakeAverageBitrate(file, layout, info);
         info.SetLength(length.samples);
         info.isVbr = length.isVbr;
     }

@@ -86,6 +86,9 @@ HRESULT Mp3Reader::OpenDecoder() {
     RunGuarded([&] { firstFrame = DecoderStreamProbe({input_, size}, format, false); });
     if (firstFrame < 0) return E_FILE_OPEN;
 
+    // The probe averages over its frames, but the host is told the format of the first.
+    format.wfx.nChannels = FrameChannelCount(layout_.firstFrame.header);
+    format.wfx.nSamplesPerSec = FrameSampleRate(layout_.firstFrame.header);
     stream_ = DescribeDecoderStream(format);
     DecoderBufferHeader source = {.length = kInputBytes};
     DecoderBufferHeader output;
