@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <numeric>
 #include <thread>
 
 namespace test {
@@ -90,6 +91,7 @@ Outcome RunOnce(const Bytes& input, const EntryPoint& entryPoint) {
     } catch (const host::Failure&) {
         accepted = false;
     }
+    if (testing::Test::HasFailure()) Fail("wrong result");
     const HeapUse after = GetHeapUse();
     const size_t demand = after.largestDemand - before.bytes;
     if (demand > kFixedMemory + kMemoryPerInputByte * input.size())
@@ -123,6 +125,8 @@ void TryDamaged(const std::vector<Bytes>& samples, const EntryPoint& entryPoint)
         accepted += IsAccepted(Mutate(samples[g_seed % samples.size()], g_seed), entryPoint);
     std::printf("%u damaged inputs: %u accepted, %u refused\n", count, accepted, count - accepted);
 }
+
+size_t ChoiceFor(const Bytes& input, size_t ways) { return std::accumulate(input.begin(), input.end(), 0u) % ways; }
 
 const host::PluginLibrary& CheckedPlugin() {
     static const host::PluginLibrary library(host::ProgramFolder() / "hostile_tests.exe");

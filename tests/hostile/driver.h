@@ -16,10 +16,14 @@ namespace test {
 using EntryPoint = std::function<void(const Bytes& input)>;
 
 // Tries each sample as it is, and then damaged ones. A fault on any thread (also one that the plug-in
-// would catch), a hang, a leak or a demand for memory out of proportion ends the program with a report.
+// would catch), a hang, a leak, a demand for memory out of proportion or a failed expectation ends the
+// program with a report.
 void TryDamaged(const std::vector<Bytes>& samples, const EntryPoint& entryPoint);
 // The same checks for one input.
 void TryInput(const Bytes& input, const EntryPoint& entryPoint);
+
+// One of so many ways to use an input. The input alone decides, so a failure can be repeated.
+size_t ChoiceFor(const Bytes& input, size_t ways);
 
 // This program exports what the DLL does.
 const host::PluginLibrary& CheckedPlugin();
