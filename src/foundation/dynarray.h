@@ -58,6 +58,9 @@ public:
 
     HRESULT RemoveRange(int index, int n, bool shrink = false);
     HRESULT Grow(int n);
+    // A full array grows by half. For a list whose length a file decides: filled a step at a time, it
+    // would be copied over and over.
+    HRESULT GrowAhead() { return count_ < capacity_ ? S_OK : Grow(count_ / 2); }
     HRESULT Shrink(int n);
     HRESULT SetCount(int n, bool release);
     HRESULT Move(int from, int to, int n);

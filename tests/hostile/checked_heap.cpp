@@ -55,8 +55,13 @@ void Require(bool sound) {
     if (!sound) RaiseException(kHeapDamaged, EXCEPTION_NONCONTINUABLE, 0, nullptr);
 }
 
-bool IsFilledWith(const uint8_t* begin, const uint8_t* end, uint8_t value) {
-    return begin == end || (*begin == value && std::memcmp(begin, begin + 1, end - begin - 1) == 0);
+[[gnu::no_sanitize_undefined]] bool IsFilledWith(const uint8_t* begin, const uint8_t* end, uint8_t value) {
+    // Several bytes at a time, since every byte of every block passes through here.
+    using Word [[gnu::may_alias, gnu::aligned(1)]] = uint64_t;
+    const uint64_t pattern = UINT64_MAX / 0xFF * value;
+    uint64_t differences = 0;
+    for (; end - begin >= 8; begin += 8) differences |= *reinterpret_cast<const Word*>(begin) ^ pattern;
+    return differences == 0 && std::count(begin, end, value) == end - begin;
 }
 
 Slot* MakeSlot(int sizeClass) {

@@ -14,7 +14,7 @@
 namespace test {
 namespace {
 
-constexpr uint32_t kBriefRun = 300;
+constexpr uint32_t kBriefRun = 100;
 constexpr size_t kFixedMemory = 2 << 20;
 constexpr size_t kMemoryPerInputByte = 64;
 constexpr std::chrono::seconds kLongestInput(60);

@@ -54,10 +54,16 @@ int FrameIndexOf(uint32_t frameId) {
     return GetId3FrameIndex({reinterpret_cast<const char*>(&frameId), sizeof frameId});
 }
 
-bool IsOutranked(const Id3Tag& tag, uint32_t frameId) {
-    const IdPair* standIn = FindPair(kStandInFrames, &IdPair::frame, frameId);
-    const IdPair* proper = standIn ? FindPair(kTextFrames, &IdPair::info, standIn->info) : nullptr;
-    return proper && tag.FindFrame(FrameIndexOf(proper->frame));
+using StandInIds = std::array<uint32_t, std::size(kStandInFrames)>;
+
+// The stand-in frames that don't count in this tag, and zeros for the others.
+StandInIds FindOutranked(const Id3Tag& tag) {
+    StandInIds outranked;
+    std::ranges::transform(kStandInFrames, outranked.begin(), [&](const IdPair& standIn) {
+        const IdPair* proper = FindPair(kTextFrames, &IdPair::info, standIn.info);
+        return proper && tag.FindFrame(FrameIndexOf(proper->frame)) ? standIn.frame : 0;
+    });
+    return outranked;
 }
 
 HRESULT TakeText(uint32_t id, const wchar_t* text, Mp3FileInfo& info, DynArray* items) {
@@ -80,13 +86,12 @@ HRESULT ImportId3v1(HANDLE file, Mp3FileInfo& info, DynArray* items) {
 }
 
 HRESULT ImportTextFrames(const Id3Tag& tag, Mp3FileInfo& info, DynArray* items) {
-    wchar_t text[kTextChars];
-    uint32_t frameId = 0;
-    for (int n = 0, count = tag.CountTextFrames(); n < count; ++n) {
-        if (FAILED(tag.GetTextFrameAt(n, nullptr, text)) || FAILED(tag.GetTextFrameIdAt(n, &frameId)) ||
-            IsOutranked(tag, frameId))
-            continue;
-        const uint32_t id = MapId3FrameToInfoId(frameId);
+    const StandInIds outranked = FindOutranked(tag);
+    for (const Id3TextFrame* frame : tag.FramesOf<Id3TextFrame>()) {
+        if (std::ranges::count(outranked, frame->GetId()) > 0) continue;
+        wchar_t text[kTextChars];
+        StrCopyN(text, frame->GetText());
+        const uint32_t id = MapId3FrameToInfoId(frame->GetId());
         if (id == kGenre) GetId3GenreIndex(text, info.genre);
         RETURN_IF_FAILED(TakeText(id, text, info, items));
     }
@@ -101,8 +106,8 @@ HRESULT ImportId3v2(HANDLE file, Mp3FileInfo& info, DynArray* items) {
     wchar_t description[kDescriptionChars];
     wchar_t text[kTextChars];
     if (SUCCEEDED(tag.GetCommentAt(0, description, text))) RETURN_IF_FAILED(TakeText(kComment, text, info, items));
-    for (int n = 0, count = tag.CountUserTexts(); n < count; ++n) {
-        if (FAILED(tag.GetUserTextAt(n, description, text))) continue;
+    for (const Id3UserTextFrame* frame : tag.FramesOf<Id3UserTextFrame>()) {
+        frame->GetTexts(description, text);
         for (const UserText& known : kUserTexts) {
             if (std::wstring_view(description) == known.description)
                 RETURN_IF_FAILED(TakeText(known.info, text, info, items));

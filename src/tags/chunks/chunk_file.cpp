@@ -245,20 +245,48 @@ HRESULT ChunkFile<Format>::SkipChunks(HANDLE file, int count, int64_t* remaining
 }
 
 template <class Format>
-HRESULT ChunkFile<Format>::RemoveChunk(HANDLE file, const Id& id, int64_t* removed, bool list) {
-    if (removed) *removed = 0;
+HRESULT ChunkFile<Format>::FindRemovable(HANDLE file, const Id& id, bool list, int64_t& remaining, Extent& extent) {
     int64_t size = 0;
-    int64_t remaining = 0;
-    RETURN_IF_FAILED(EnterForm(file, remaining));
     RETURN_IF_FAILED((list ? FindList : FindChunk)(file, id, size, &remaining));
     // Cutting by a size that can't be true would take the chunks behind this one with it.
     if (size > std::min(remaining, BytesLeftInFile(file))) return E_BAD_CHUNK_SIZE;
 
     const int64_t headerSize = kHeaderSize + (list ? kIdSize : 0);
-    const int64_t total = headerSize + std::min(Padded(size), remaining);
-    RETURN_IF_FAILED(CutFileRange(file, GetFilePosition(file) - headerSize, total));
-    if (removed) *removed = total;
-    return AddFormSize(file, -total);
+    extent = {GetFilePosition(file) - headerSize, headerSize + std::min(Padded(size), remaining)};
+    remaining -= Padded(size);
+    return S_OK;
+}
+
+template <class Format>
+HRESULT ChunkFile<Format>::RemoveChunk(HANDLE file, const Id& id, int64_t* removed, bool list) {
+    if (removed) *removed = 0;
+    int64_t remaining = 0;
+    Extent chunk;
+    RETURN_IF_FAILED(EnterForm(file, remaining));
+    RETURN_IF_FAILED(FindRemovable(file, id, list, remaining, chunk));
+    RETURN_IF_FAILED(CutFileRange(file, chunk.start, chunk.size));
+    if (removed) *removed = chunk.size;
+    return AddFormSize(file, -chunk.size);
+}
+
+// The gap that the removed chunks leave travels along the file, and is cut out once.
+template <class Format>
+HRESULT ChunkFile<Format>::RemoveEveryChunk(HANDLE file, const Id& id) {
+    int64_t remaining = 0;
+    Extent gap;
+    RETURN_IF_FAILED(EnterForm(file, remaining));
+    RETURN_IF_FAILED(FindRemovable(file, id, false, remaining, gap));
+    for (Extent next;;) {
+        const int64_t gapEnd = gap.start + gap.size;
+        RETURN_IF_FAILED(SetChunkPosition(file, gapEnd));
+        if (const HRESULT found = FindRemovable(file, id, false, remaining, next); FAILED(found)) {
+            RETURN_IF_FAILED(CutFileRange(file, gap.start, gap.size));
+            RETURN_IF_FAILED(AddFormSize(file, -gap.size));
+            return found;
+        }
+        RETURN_IF_FAILED(MoveFileRangeDown(file, gapEnd, next.start - gapEnd, gap.size));
+        gap = {next.start - gap.size, gap.size + next.size};
+    }
 }
 
 template <class Format>

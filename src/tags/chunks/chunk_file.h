@@ -70,6 +70,8 @@ public:
 
     // The first chunk of that id, or the first list of that type.
     static HRESULT RemoveChunk(HANDLE file, const Id& id, int64_t* removed, bool list);
+    // Every chunk of that id, in one pass. Ends as RemoveChunk does when it finds no more to remove.
+    static HRESULT RemoveEveryChunk(HANDLE file, const Id& id);
 
     // Where a new chunk goes. A form whose last chunk lacks its padding gets it here.
     static HRESULT SeekToFormEnd(HANDLE file);
@@ -89,6 +91,13 @@ public:
     }
 
 private:
+    struct Extent {
+        int64_t start = 0;
+        int64_t size = 0;
+    };
+
+    // The next such chunk or list, with its header and padding, which are all taken from `remaining`.
+    static HRESULT FindRemovable(HANDLE file, const Id& id, bool list, int64_t& remaining, Extent& extent);
     static HRESULT ReadId(HANDLE file, Id& id);
     static HRESULT ReadRawHeader(HANDLE file, Id& id, int64_t& size);
     static HRESULT WriteTypedHeader(HANDLE file, const Id& id, const Id& type, int64_t size);

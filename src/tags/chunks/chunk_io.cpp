@@ -44,13 +44,18 @@ int64_t BytesLeftInFile(HANDLE file) {
     return position < 0 ? 0 : std::max<int64_t>(GetFileSize64(file) - position, 0);
 }
 
+HRESULT MoveFileRangeDown(HANDLE file, int64_t start, int64_t size, int64_t distance) {
+    uint8_t buffer[kPieceSize];
+    for (int64_t moved = 0; moved < size; moved += kPieceSize) {
+        const MutableByteSpan piece(buffer, PieceOf(size - moved));
+        if (!ReadExactlyAt(file, start + moved, piece)) return E_FILE_READ;
+        if (!WriteAllAt(file, start + moved - distance, piece)) return E_FILE_WRITE;
+    }
+    return S_OK;
+}
+
 HRESULT CutFileRange(HANDLE file, int64_t start, int64_t size) {
     const int64_t newSize = std::max(GetFileSize64(file) - size, start);
-    uint8_t buffer[kPieceSize];
-    for (int64_t position = start; position < newSize; position += kPieceSize) {
-        const MutableByteSpan piece(buffer, PieceOf(newSize - position));
-        if (!ReadExactlyAt(file, position + size, piece)) return E_FILE_READ;
-        if (!WriteAllAt(file, position, piece)) return E_FILE_WRITE;
-    }
+    RETURN_IF_FAILED(MoveFileRangeDown(file, start + size, newSize - start, size));
     return SetFileSize(file, newSize) ? S_OK : E_FILE_WRITE;
 }

@@ -25,6 +25,8 @@ HRESULT SkipChunkBytes(HANDLE file, int64_t count);
 // From the position to the file's end.
 int64_t BytesLeftInFile(HANDLE file);
 
+// Copies a range to a place `distance` bytes nearer the file's start.
+HRESULT MoveFileRangeDown(HANDLE file, int64_t start, int64_t size, int64_t distance);
 // Takes a range out of the file and moves the tail down.
 HRESULT CutFileRange(HANDLE file, int64_t start, int64_t size);
 

@@ -39,18 +39,18 @@ void Id3Frame::FreeData() {
     storedBody_.Reset();
 }
 
-HRESULT Id3Frame::Parse(ByteReader& frames) {
+HRESULT Id3Frame::Parse(ByteReader& frames, uint32_t& inflateBudget) {
     FreeData();
     const auto header = frames.Read<FrameHeader>();
     id_ = header.id;
     statusFlags_ = header.statusFlags;
     formatFlags_ = header.formatFlags;
-    RETURN_IF_FAILED(ParseBody(frames.TakeUpTo(ByteSwapped(header.bigEndianSize))));
+    RETURN_IF_FAILED(ParseBody(frames.TakeUpTo(ByteSwapped(header.bigEndianSize)), inflateBudget));
     ByteReader payload(payload_);
     return Decode(payload) ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT Id3Frame::ParseBody(ByteSpan body) {
+HRESULT Id3Frame::ParseBody(ByteSpan body, uint32_t& inflateBudget) {
     ByteReader reader(body);
     const uint32_t statedSize = formatFlags_ & kCompressed ? reader.ReadBe<uint32_t>() : 0;
     if (formatFlags_ & kEncrypted) reader.Skip(1);
@@ -60,12 +60,14 @@ HRESULT Id3Frame::ParseBody(ByteSpan body) {
     if (!opaque_ && !(formatFlags_ & kCompressed)) return payload_.Assign(reader.Rest()) ? S_OK : E_OUTOFMEMORY;
 
     if (!storedBody_.Assign(body)) return E_OUTOFMEMORY;
-    if (!opaque_) opaque_ = FAILED(Inflate(reader.Rest(), statedSize));
+    if (!opaque_) opaque_ = FAILED(Inflate(reader.Rest(), statedSize, inflateBudget));
     return S_OK;
 }
 
-HRESULT Id3Frame::Inflate(ByteSpan deflated, uint32_t statedSize) {
+HRESULT Id3Frame::Inflate(ByteSpan deflated, uint32_t statedSize, uint32_t& budget) {
     if (statedSize == 0 || statedSize > deflated.size() * kMaxInflateRatio) return E_FILE_CORRUPT;
+    if (statedSize > budget) return E_OUTOFMEMORY;
+    budget -= statedSize;
     GlobalBlock inflated;
     if (!inflated.Resize(statedSize)) return E_OUTOFMEMORY;
     uLongf size = statedSize;

@@ -18,7 +18,8 @@ public:
     virtual ~Id3Frame() = default;
 
     // Takes one frame from `frames`, or as much of it as is there. Fails only for want of memory.
-    HRESULT Parse(ByteReader& frames);
+    // A compressed frame uses up some of the budget, and stays opaque when that isn't enough.
+    HRESULT Parse(ByteReader& frames, uint32_t& inflateBudget);
     // Appends the frame to `out`: GetWrittenSize bytes at most.
     HRESULT Serialize(GlobalBlock& out) const;
     // Before compression.
@@ -54,8 +55,8 @@ protected:
     bool PutText(const Id3Text& text, Ending ending);
 
 private:
-    HRESULT ParseBody(ByteSpan body);
-    HRESULT Inflate(ByteSpan deflated, uint32_t statedSize);
+    HRESULT ParseBody(ByteSpan body, uint32_t& inflateBudget);
+    HRESULT Inflate(ByteSpan deflated, uint32_t statedSize, uint32_t& budget);
     HRESULT AppendDeflated(GlobalBlock& out) const;
     HRESULT AppendBody(GlobalBlock& out) const;
 

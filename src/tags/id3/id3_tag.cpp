@@ -8,6 +8,8 @@ namespace {
 
 constexpr uint64_t kMaxPadding = 1536;
 constexpr uint64_t kSizeStep = 1024;
+// A small tag could otherwise inflate to gigabytes.
+constexpr uint32_t kMaxInflatedBytes = 16 * 1024 * 1024;
 
 std::unique_ptr<Id3Frame> CreateFrame(Id3FrameKind kind) {
     using Owner = std::unique_ptr<Id3Frame>;
@@ -53,6 +55,7 @@ void Id3Tag::Clear() {
 
 HRESULT Id3Tag::Append(std::unique_ptr<Id3Frame> frame) {
     RETURN_IF_FAILED(EnsureFrameList());
+    RETURN_IF_FAILED(frames_->GrowAhead());
     RETURN_IF_FAILED(frames_->InsertByValue(DynArray::kEnd, frame.get()));
     frame.release();
     return S_OK;
@@ -77,6 +80,7 @@ HRESULT Id3Tag::Parse(ByteSpan image) {
 }
 
 HRESULT Id3Tag::ParseFrames(ByteReader frames) {
+    uint32_t inflateBudget = kMaxInflatedBytes;
     while (frames.Remaining() >= Id3Frame::kHeaderSize) {
         const std::string_view id(reinterpret_cast<const char*>(frames.Rest().data()), Id3Frame::kIdSize);
         const bool padding = id[0] == '\0';
@@ -85,7 +89,7 @@ HRESULT Id3Tag::ParseFrames(ByteReader frames) {
         const Id3FrameInfo* row = FindId3FrameInfo(id);
         std::unique_ptr<Id3Frame> frame = CreateFrame(row ? row->kind : Id3FrameKind::Generic);
         if (!frame) return E_OUTOFMEMORY;
-        RETURN_IF_FAILED(frame->Parse(frames));
+        RETURN_IF_FAILED(frame->Parse(frames, inflateBudget));
         if (row) frame->SetKindAndIndex(row->kind, row->index);
         RETURN_IF_FAILED(Append(std::move(frame)));
     }

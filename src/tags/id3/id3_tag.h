@@ -6,6 +6,7 @@
 #include "tags/id3/frame_classes.h"
 
 #include <memory>
+#include <ranges>
 
 // Whether the file starts with an ID3v2 tag of any version; `totalSize` then counts its header too.
 // Leaves the file at its start.
@@ -36,6 +37,13 @@ public:
     HRESULT WriteToHandle(HANDLE file) const;
     // Moves every byte of the file `growth` bytes towards its end.
     static HRESULT ShiftFileContents(HANDLE file, uint32_t growth);
+
+    // The frames of one class, in their order. Asking for each by its number would walk the list each time.
+    template <class Frame>
+    auto FramesOf() const {
+        return Frames() | std::views::filter([](const Id3Frame* frame) { return frame->GetKind() == Frame::kKind; }) |
+               std::views::transform([](const Id3Frame* frame) { return static_cast<const Frame*>(frame); });
+    }
 
     // Below, `index` is a row of the frame table and `n` counts the frames in question from 0. A frame
     // that isn't there gives null, -1 or E_ITEM_NOT_FOUND, and removing one is no failure.
@@ -92,6 +100,8 @@ private:
     HRESULT ParseFrames(ByteReader frames);
     HRESULT Append(std::unique_ptr<Id3Frame> frame);
     HRESULT RemoveAt(int position);
+    template <class Matches>
+    HRESULT RemoveAll(Matches matches);
     int FindDescribed(int index, const wchar_t* description, CompareTexts compare) const;
     // Null when there is no such position, or a frame of another class is there.
     template <class Frame>

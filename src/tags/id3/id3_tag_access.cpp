@@ -14,6 +14,13 @@ int FindNth(std::span<Id3Frame*> frames, int n, Matches matches) {
     return -1;
 }
 
+bool IsDescribedAs(const Id3Frame& frame, int index, const wchar_t* description, auto compare) {
+    if (frame.GetTableIndex() != index || frame.IsOpaque()) return false;
+    wchar_t own[kMatchedDescriptionCapacity];
+    StrCopyN(own, static_cast<const Id3DescribedFrame&>(frame).GetDescription());
+    return compare(own, description) == 0;
+}
+
 HRESULT CopyText(const wchar_t* text, TextBuffer buffer) {
     StrCopyN(buffer.data(), text, static_cast<int>(buffer.size()));
     return S_OK;
@@ -62,13 +69,21 @@ HRESULT Id3Tag::RemoveAt(int position) {
     return S_OK;
 }
 
+template <class Matches>
+HRESULT Id3Tag::RemoveAll(Matches matches) {
+    int kept = 0;
+    for (Id3Frame* frame : Frames()) {
+        if (matches(*frame))
+            delete frame;
+        else
+            Frames()[kept++] = frame;
+    }
+    return frames_ ? frames_->RemoveRange(kept, DynArray::kEnd) : S_OK;
+}
+
 int Id3Tag::FindDescribed(int index, const wchar_t* description, CompareTexts compare) const {
-    return FindNth(Frames(), 0, [&](const Id3Frame& frame) {
-        if (frame.GetTableIndex() != index || frame.IsOpaque()) return false;
-        wchar_t own[kMatchedDescriptionCapacity];
-        StrCopyN(own, static_cast<const Id3DescribedFrame&>(frame).GetDescription());
-        return compare(own, description) == 0;
-    });
+    return FindNth(Frames(), 0,
+                   [&](const Id3Frame& frame) { return IsDescribedAs(frame, index, description, compare); });
 }
 
 int Id3Tag::FindFramePositionOfKind(Id3FrameKind kind, int n, int* index) const {
@@ -156,9 +171,7 @@ HRESULT Id3Tag::SetComment(const wchar_t* description, const wchar_t* text) {
 }
 
 HRESULT Id3Tag::RemoveComments() {
-    for (int position = std::ssize(Frames()) - 1; position >= 0; --position)
-        if (FrameAt<Id3CommentFrame>(position)) RETURN_IF_FAILED(RemoveAt(position));
-    return S_OK;
+    return RemoveAll([](const Id3Frame& frame) { return frame.GetKind() == Id3FrameKind::Comment; });
 }
 
 HRESULT Id3Tag::GetUserTextAt(int n, TextBuffer description, TextBuffer value) const {
@@ -179,9 +192,8 @@ HRESULT Id3Tag::SetUserText(const wchar_t* description, const wchar_t* value) {
 }
 
 HRESULT Id3Tag::RemoveUserText(const wchar_t* description) {
-    for (int position; (position = FindDescribed(kId3UserText, description, StrCompareNoCase)) >= 0;)
-        RETURN_IF_FAILED(RemoveAt(position));
-    return S_OK;
+    return RemoveAll(
+        [&](const Id3Frame& frame) { return IsDescribedAs(frame, kId3UserText, description, StrCompareNoCase); });
 }
 
 HRESULT Id3Tag::GetObjectAt(int n, TextBuffer description, void* data, size_t* size, TextBuffer mimeType,

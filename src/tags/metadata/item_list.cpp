@@ -2,9 +2,9 @@
 
 #include "foundation/memory.h"
 #include "foundation/status.h"
-#include "foundation/strings.h"
 
 #include <mutex>
+#include <tuple>
 
 namespace {
 
@@ -14,7 +14,8 @@ HRESULT AppendPieces(DynArray& list, std::initializer_list<ByteSpan> pieces) {
 
     const std::lock_guard lock(list);
     int position = 0;
-    if (FAILED(list.AddCopy(nullptr, size, DynArray::kEnd, &position))) return E_OUTOFMEMORY;
+    if (FAILED(list.GrowAhead()) || FAILED(list.AddCopy(nullptr, size, DynArray::kEnd, &position)))
+        return E_OUTOFMEMORY;
     auto* out = static_cast<uint8_t*>(list.PointerAt(position));
     for (const ByteSpan piece : pieces) out = std::ranges::copy(piece, out).out;
     return S_OK;
@@ -30,10 +31,19 @@ HRESULT CopyTerminated(ByteSpan text, GlobalBlock& copy) {
 }
 
 template <class Marker>
-bool IsNamed(const Marker& stored, const GlobalBlock& name) {
-    return StrCompare(reinterpret_cast<const wchar_t*>(reinterpret_cast<const uint8_t*>(&stored) + sizeof stored),
-                      reinterpret_cast<const wchar_t*>(name.data())) == 0;
+std::wstring_view NameOf(const Marker& stored) {
+    return reinterpret_cast<const wchar_t*>(&stored + 1);
 }
+
+auto MarkerItemKey(const MarkerItem& item) {
+    return std::tuple(int64_t{item.position}, int64_t{item.length}, NameOf(item));
+}
+
+auto MarkerRecordKey(const MarkerRecord& record) {
+    return std::tuple(int64_t{record.start}, int64_t{record.length}, NameOf(record));
+}
+
+MetadataItemId TextKey(const MetadataTextItem& item) { return item.id; }
 
 }  // namespace
 
@@ -53,33 +63,43 @@ HRESULT AppendRecord(DynArray& list, MetadataKind kind, ByteSpan fixedPart, Byte
     return AppendPieces(list, {BytesOf(header), fixedPart, rest});
 }
 
-HRESULT AddMarkerUnique(MarkerItem item, MarkerRecord record, ByteSpan name, DynArray* items, DynArray* records) {
+bool UniqueAppender::Learn(int index) {
+    return known_.insert(static_cast<const uint8_t*>(list_->PointerAt(index)) + (kind_ ? kRecordBodyOffset : 0)).second;
+}
+
+HRESULT UniqueAppender::Append(ByteSpan fixedPart, ByteSpan rest) {
+    if (!list_) return S_OK;
+    return CatchOutOfMemory([&] {
+        for (; learnt_ < list_->Count(); ++learnt_) Learn(learnt_);
+        RETURN_IF_FAILED(kind_ ? AppendRecord(*list_, *kind_, fixedPart, rest) : AppendItem(*list_, fixedPart, rest));
+        if (!Learn(learnt_)) return list_->RemoveRange(learnt_, 1);
+        ++learnt_;
+        return S_OK;
+    });
+}
+
+MarkerLists::MarkerLists(DynArray* items, DynArray* records)
+    : items(items, UniqueAppender::ByKey<MarkerItem, MarkerItemKey>),
+      records(records, UniqueAppender::ByKey<MarkerRecord, MarkerRecordKey>, kKindMarkers) {}
+
+HRESULT AddMarkerUnique(MarkerItem item, MarkerRecord record, ByteSpan name, MarkerLists& lists) {
     GlobalBlock kept;
     RETURN_IF_FAILED(CopyTerminated(ByteReader(name).TakeUpTo(kMaxMarkerNameBytes - sizeof(wchar_t)), kept));
     item.size = sizeof item;
     record.size = sizeof record;
     item.nameBytes = record.nameBytes = kept.size();
-
-    const auto equalItem = [&](const MarkerItem& stored) {
-        return stored.position == item.position && stored.length == item.length && IsNamed(stored, kept);
-    };
-    const auto equalRecord = [&](const MarkerRecord& stored) {
-        return stored.start == record.start && stored.length == record.length && IsNamed(stored, kept);
-    };
-    if (items && !ListHolds<MarkerItem>(*items, 0, equalItem))
-        RETURN_IF_FAILED(AppendItem(*items, BytesOf(item), kept));
-    if (!records || ListHolds<MarkerRecord>(*records, kRecordBodyOffset, equalRecord)) return S_OK;
-    return AppendRecord(*records, kKindMarkers, BytesOf(record), kept);
+    RETURN_IF_FAILED(lists.items.Append(BytesOf(item), kept));
+    return lists.records.Append(BytesOf(record), kept);
 }
 
-HRESULT AddInfoRecordUnique(MetadataItemId id, ByteSpan text, DynArray* items, DynArray* records) {
+SummaryLists::SummaryLists(DynArray* items, DynArray* records)
+    : items(items, UniqueAppender::ByKey<MetadataTextItem, TextKey>),
+      records(records, UniqueAppender::ByKey<MetadataTextItem, TextKey>, kKindSummary) {}
+
+HRESULT AddInfoRecordUnique(MetadataItemId id, ByteSpan text, SummaryLists& lists) {
     GlobalBlock kept;
     RETURN_IF_FAILED(CopyTerminated(text, kept));
     const MetadataTextItem item{.id = id, .textBytes = kept.size()};
-
-    const auto sameId = [&](const MetadataTextItem& stored) { return stored.id == id; };
-    if (items && !ListHolds<MetadataTextItem>(*items, 0, sameId))
-        RETURN_IF_FAILED(AppendItem(*items, BytesOf(item), kept));
-    if (!records || ListHolds<MetadataTextItem>(*records, kRecordBodyOffset, sameId)) return S_OK;
-    return AppendRecord(*records, kKindSummary, BytesOf(item), kept);
+    RETURN_IF_FAILED(lists.items.Append(BytesOf(item), kept));
+    return lists.records.Append(BytesOf(item), kept);
 }

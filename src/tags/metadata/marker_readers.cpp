@@ -9,30 +9,37 @@ namespace {
 
 constexpr size_t kLabelCapacity = 1024;
 
-HRESULT AddMarker(const MarkerRecord& record, ByteSpan name, uint32_t rate, DynArray* items, DynArray* records) {
+HRESULT AddMarker(const MarkerRecord& record, ByteSpan name, uint32_t rate, MarkerLists& lists) {
     const bool isRegion = record.length != kPointMarkerLength;
     const MarkerItem item{.position = SamplesToTime(record.start, rate),
                           .length = isRegion ? SamplesToTime(record.length, rate) : 0,
                           .isRegion = isRegion};
-    return AddMarkerUniqueFromFile(item, record, name, items, records);
+    return AddMarkerUniqueFromFile(item, record, name, lists);
 }
 
-HRESULT AddCuePoint(const CuePoint& cue, ByteSpan adtl, uint32_t rate, DynArray* items, DynArray* records) {
+HRESULT AddCuePoint(const CuePoint& cue, const AdtlIndex& adtl, uint32_t rate, MarkerLists& lists) {
     char label[kLabelCapacity] = {};
-    if (const auto text = FindAdtlText(adtl, kLablId, cue.id))
+    if (const auto text = adtl.FindAdtlText(kLablId, cue.id))
         std::ranges::copy(ByteReader(*text).TakeUpTo(sizeof label - 1), label);
     wchar_t name[kLabelCapacity];
     AnsiToWide(name, label);
 
     MarkerRecord record{.id = cue.id, .start = cue.sampleOffset};
-    if (const auto ltxt = FindAdtlText(adtl, kLtxtId, cue.id)) record.length = LoadLe<uint32_t>(ltxt->data());
-    return AddMarker(record, BytesOfText(name), rate, items, records);
+    if (const auto ltxt = adtl.FindAdtlText(kLtxtId, cue.id)) record.length = LoadLe<uint32_t>(ltxt->data());
+    return AddMarker(record, BytesOfText(name), rate, lists);
+}
+
+HRESULT AddCuePoints(ByteSpan cues, ByteSpan adtl, uint32_t rate, DynArray* items, DynArray* records) {
+    const AdtlIndex index(adtl);
+    MarkerLists lists(items, records);
+    return ReadCountedArray<CuePoint>(cues, [&](const CuePoint& cue) { return AddCuePoint(cue, index, rate, lists); });
 }
 
 template <class Format>
 HRESULT ReadWideMarkers(HANDLE file, const typename Format::Id& id, uint32_t rate, DynArray* items, DynArray* records) {
     return ParseChunk<Format>(file, id, S_OK, [&](ByteSpan body) {
-        return ReadCounted(body, [&](ByteReader& reader) { return ReadMw01Entry(reader, rate, items, records); });
+        MarkerLists lists(items, records);
+        return ReadCounted(body, [&](ByteReader& reader) { return ReadMw01Entry(reader, rate, lists); });
     });
 }
 
@@ -42,9 +49,7 @@ HRESULT ReadRiffMarkers(HANDLE file, uint32_t rate, DynArray* items, DynArray* r
     if (!items && !records) return S_OK;
     RETURN_IF_FAILED(ReadMw01Chunk(file, rate, items, records));
     return ParseChunk<RiffFormat>(file, kCueId, S_OK, [&](ByteSpan body) {
-        const GlobalBlock adtl = ReadAdtlList(file);
-        return ReadCountedArray<CuePoint>(
-            body, [&](const CuePoint& cue) { return AddCuePoint(cue, adtl, rate, items, records); });
+        return CatchOutOfMemory([&] { return AddCuePoints(body, ReadAdtlList(file), rate, items, records); });
     });
 }
 
@@ -56,11 +61,11 @@ HRESULT ReadMw01Chunk(HANDLE file, uint32_t rate, DynArray* items, DynArray* rec
     return ReadWideMarkers<RiffFormat>(file, kWideMarkersId, rate, items, records);
 }
 
-HRESULT ReadMw01Entry(ByteReader& reader, uint32_t rate, DynArray* items, DynArray* records) {
+HRESULT ReadMw01Entry(ByteReader& reader, uint32_t rate, MarkerLists& lists) {
     const auto entry = reader.Read<Mw01Entry>();
     const ByteSpan name = reader.Take(entry.nameBytes);
     if (!reader.Ok()) return E_FILE_READ;
-    return AddMarker({.id = entry.id, .start = entry.start, .length = entry.length}, name, rate, items, records);
+    return AddMarker({.id = entry.id, .start = entry.start, .length = entry.length}, name, rate, lists);
 }
 
 GlobalBlock ReadAdtlList(HANDLE file) {
@@ -70,15 +75,24 @@ GlobalBlock ReadAdtlList(HANDLE file) {
     return std::move(list.data);
 }
 
-std::optional<ByteSpan> FindAdtlText(ByteSpan adtl, uint32_t chunkId, uint32_t cueId) {
-    const size_t leastSize = chunkId == kLtxtId ? sizeof(LtxtChunk) : sizeof cueId;
+AdtlIndex::AdtlIndex(ByteSpan adtl) {
+    AddChunks(adtl, kLablId, sizeof CuePoint::id);
+    AddChunks(adtl, kNoteId, sizeof CuePoint::id);
+    AddChunks(adtl, kLtxtId, sizeof(LtxtChunk));
+}
+
+void AdtlIndex::AddChunks(ByteSpan adtl, uint32_t chunkId, size_t leastSize) {
     for (ByteReader reader(adtl); reader.Remaining() > sizeof(RiffChunkHeader);) {
         const auto header = reader.Read<RiffChunkHeader>();
         const ByteSpan body = reader.TakeUpTo(static_cast<uint32_t>(header.size));
         reader.TakeUpTo(RiffFile::Padding(header.size));
         if (header.id != chunkId) continue;
         if (body.size() < leastSize) break;
-        if (LoadLe<uint32_t>(body.data()) == cueId) return body.subspan(sizeof cueId);
+        texts_.try_emplace({chunkId, LoadLe<uint32_t>(body.data())}, body.subspan(sizeof CuePoint::id));
     }
-    return std::nullopt;
+}
+
+std::optional<ByteSpan> AdtlIndex::FindAdtlText(uint32_t chunkId, uint32_t cueId) const {
+    const auto found = texts_.find({chunkId, cueId});
+    return found == texts_.end() ? std::nullopt : std::optional(found->second);
 }

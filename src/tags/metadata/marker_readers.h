@@ -5,6 +5,7 @@
 #include "foundation/memory.h"
 #include "tags/metadata/item_list.h"
 
+#include <map>
 #include <optional>
 
 // The "mw01" entries, then the cue points with their names and lengths.
@@ -12,10 +13,23 @@ HRESULT ReadRiffMarkers(HANDLE file, uint32_t rate, DynArray* items, DynArray* r
 HRESULT ReadWave64Markers(HANDLE file, uint32_t rate, DynArray* items, DynArray* records);
 
 HRESULT ReadMw01Chunk(HANDLE file, uint32_t rate, DynArray* items, DynArray* records);
-HRESULT ReadMw01Entry(ByteReader& reader, uint32_t rate, DynArray* items, DynArray* records);
+HRESULT ReadMw01Entry(ByteReader& reader, uint32_t rate, MarkerLists& lists);
 
 // The contents of the file's "adtl" list; empty when it has none. Keeps the file's position.
 GlobalBlock ReadAdtlList(HANDLE file);
-// What follows the cue id in the first "labl", "note" or "ltxt" of that cue point; nothing when there is
-// none, or it is too small for its kind.
-std::optional<ByteSpan> FindAdtlText(ByteSpan adtl, uint32_t chunkId, uint32_t cueId);
+
+// The "labl", "note" and "ltxt" chunks of an "adtl" list, which must outlive this.
+class AdtlIndex {
+public:
+    // Throws std::bad_alloc.
+    explicit AdtlIndex(ByteSpan adtl);
+
+    // What follows the cue id in the first such chunk of that cue point. A chunk that is too small for
+    // its kind hides those of its kind behind it.
+    std::optional<ByteSpan> FindAdtlText(uint32_t chunkId, uint32_t cueId) const;
+
+private:
+    void AddChunks(ByteSpan adtl, uint32_t chunkId, size_t leastSize);
+
+    std::map<std::pair<uint32_t, uint32_t>, ByteSpan> texts_;
+};

@@ -51,10 +51,10 @@ HRESULT WriteMetadata(HANDLE file, uint32_t rate, IMediaMetadata* host, uint32_t
 }
 
 // The display kind has a chunk for each clipboard format, and one that stayed would outlive its edit.
-HRESULT RemoveChunksOfKind(uint32_t kind, auto removeFirst) {
-    HRESULT status = removeFirst();
-    while (kind == kKindDisplay && SUCCEEDED(status)) status = removeFirst();
-    return IgnoreNotFound(status);
+template <class File>
+HRESULT RemoveChunksOfKind(HANDLE file, uint32_t kind, const typename File::Id& id, bool isList) {
+    return IgnoreNotFound(kind == kKindDisplay ? File::RemoveEveryChunk(file, id)
+                                               : File::RemoveChunk(file, id, nullptr, isList));
 }
 
 }  // namespace
@@ -81,8 +81,7 @@ HRESULT WriteMetadataWave64(HANDLE file, uint32_t rate, IMediaMetadata* host, ui
 HRESULT RemoveChunksOfKinds(HANDLE file, uint32_t kinds) {
     for (const MetadataChunk& row : MetadataChunkTable) {
         if (!(row.kind & kinds)) continue;
-        RETURN_IF_FAILED(
-            RemoveChunksOfKind(row.kind, [&] { return RiffRemoveChunk(file, row.id, nullptr, row.isList); }));
+        RETURN_IF_FAILED(RemoveChunksOfKind<RiffFile>(file, row.kind, row.id, row.isList));
     }
     if (!(kinds & kKindAiffSampler) || !IsAiffFile(file, nullptr)) return S_OK;
     RETURN_IF_FAILED(IgnoreNotFound(AiffRemoveChunk(file, kAiffInstrumentId, nullptr)));
@@ -92,7 +91,7 @@ HRESULT RemoveChunksOfKinds(HANDLE file, uint32_t kinds) {
 HRESULT RemoveWave64ChunksOfKinds(HANDLE file, uint32_t kinds) {
     for (const MetadataKindGuid& row : kMetadataKindGuids) {
         if (!(row.kind & kinds & ~kKindRawChunks)) continue;
-        RETURN_IF_FAILED(RemoveChunksOfKind(row.kind, [&] { return W64RemoveChunk(file, row.guid, nullptr); }));
+        RETURN_IF_FAILED(RemoveChunksOfKind<Wave64File>(file, row.kind, row.guid, false));
     }
     return S_OK;
 }

@@ -1,19 +1,25 @@
 #include "tags/metadata/record_readers.h"
 
+#include <tuple>
+
 namespace {
 
-HRESULT AddPlaylistRecord(const PlaylistRecord& record, DynArray& records) {
-    const bool known = ListHolds<PlaylistRecord>(records, kRecordBodyOffset, [&](const PlaylistRecord& stored) {
-        return stored.cueId == record.cueId && stored.length == record.length &&
-               stored.repeatCount == record.repeatCount;
-    });
-    return known ? S_OK : AppendRecord(records, kKindPlaylist, BytesOf(record));
+auto PlaylistKey(const PlaylistRecord& record) {
+    return std::tuple(uint32_t{record.cueId}, int64_t{record.length}, uint32_t{record.repeatCount});
+}
+
+// The first two words say which trigger it is.
+uint64_t TriggerKey(const TriggerRecord& record) { return LoadLe<uint64_t>(record.bytes); }
+
+UniqueAppender PlaylistAppender(DynArray& records) {
+    return {&records, UniqueAppender::ByKey<PlaylistRecord, PlaylistKey>, kKindPlaylist};
 }
 
 HRESULT ReadPlstEntries(ByteSpan body, DynArray& records) {
+    UniqueAppender playlist = PlaylistAppender(records);
     return ReadCountedArray<PlstEntry>(body, [&](const PlstEntry& entry) {
-        return AddPlaylistRecord({.cueId = entry.cueId, .length = entry.length, .repeatCount = entry.repeatCount},
-                                 records);
+        return playlist.Append(
+            BytesOf(PlaylistRecord{.cueId = entry.cueId, .length = entry.length, .repeatCount = entry.repeatCount}));
     });
 }
 
@@ -26,8 +32,8 @@ HRESULT ReadAllRecords(ByteSpan body, MetadataKind kind, DynArray& records) {
 }  // namespace
 
 HRESULT ReadPlaylistRecords(ByteSpan body, DynArray& records) {
-    return ReadCountedArray<PlaylistRecord>(body,
-                                            [&](const auto& record) { return AddPlaylistRecord(record, records); });
+    UniqueAppender playlist = PlaylistAppender(records);
+    return ReadCountedArray<PlaylistRecord>(body, [&](const auto& record) { return playlist.Append(BytesOf(record)); });
 }
 
 HRESULT ReadPlaylistRiff(HANDLE file, DynArray* records) {
@@ -38,13 +44,8 @@ HRESULT ReadPlaylistRiff(HANDLE file, DynArray* records) {
 }
 
 HRESULT ReadTlstRecords(ByteSpan body, DynArray& records) {
-    // The first two words say which trigger it is.
-    const auto keyOf = [](const TriggerRecord& record) { return LoadLe<uint64_t>(record.bytes); };
-    return ReadCountedArray<TriggerRecord>(body, [&](const TriggerRecord& record) {
-        const bool known = ListHolds<TriggerRecord>(records, kRecordBodyOffset,
-                                                    [&](const auto& stored) { return keyOf(stored) == keyOf(record); });
-        return known ? S_OK : AppendRecord(records, kKindTriggers, BytesOf(record));
-    });
+    UniqueAppender triggers(&records, UniqueAppender::ByKey<TriggerRecord, TriggerKey>, kKindTriggers);
+    return ReadCountedArray<TriggerRecord>(body, [&](const auto& record) { return triggers.Append(BytesOf(record)); });
 }
 
 HRESULT ReadScotRecord(ByteSpan body, DynArray& records) {

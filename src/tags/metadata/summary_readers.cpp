@@ -26,19 +26,21 @@ HRESULT ReadRiffInfo(HANDLE file, DynArray* items, DynArray* records) {
 
 HRESULT ReadWave64Info(HANDLE file, DynArray* items, DynArray* records) {
     return ParseChunk<Wave64Format>(file, GuidOfKind(kKindSummary), S_OK, [&](ByteSpan body) {
+        SummaryLists lists(items, records);
         return ReadCounted(body, [&](ByteReader& reader) {
             const auto id = reader.Read<MetadataItemId>();
             const ByteSpan text = reader.Take(reader.Read<uint32_t>());
-            return reader.Ok() ? AddInfoRecordUnique(id, text, items, records) : E_FILE_READ;
+            return reader.Ok() ? AddInfoRecordUnique(id, text, lists) : E_FILE_READ;
         });
     });
 }
 
 HRESULT AddInfoItems(const InfoList& texts, DynArray* items, DynArray* records) {
+    SummaryLists lists(items, records);
     bool anyText = false;
     for (const auto& [id, text] : texts.Entries()) {
         if (!text) continue;
-        RETURN_IF_FAILED(AddInfoRecordUnique(id, BytesOfText(text->c_str()), items, records));
+        RETURN_IF_FAILED(AddInfoRecordUnique(id, BytesOfText(text->c_str()), lists));
         anyText = true;
     }
     return anyText ? S_OK : E_FAIL;

@@ -46,6 +46,7 @@ HRESULT ImportMarkerChunk(ByteSpan chunk, uint32_t rate, DynArray& items, DynArr
     if (!ReadSized(reader, header)) return E_FILE_READ;
     if (header.version > kMetadataVersion) return E_UNSUPPORTED_VERSION;
 
+    MarkerLists lists(&items, &records);
     for (uint32_t done = 0; done < header.count; ++done) {
         MarkerItem item;
         if (!ReadSized(reader, item)) return E_FILE_READ;
@@ -55,7 +56,7 @@ HRESULT ImportMarkerChunk(ByteSpan chunk, uint32_t rate, DynArray& items, DynArr
         const MarkerRecord record = {.id = done + 1,
                                      .start = TimeToSamples(item.position, rate),
                                      .length = item.isRegion ? TimeToSamples(item.length, rate) : kPointMarkerLength};
-        RETURN_IF_FAILED(AddMarkerUnique(item, record, name, &items, &records));
+        RETURN_IF_FAILED(AddMarkerUnique(item, record, name, lists));
     }
     return S_OK;
 }
