@@ -98,4 +98,15 @@ TEST_F(HostileTemplate, Blobs) {
     });
 }
 
+// Damaged templates save a few samples only, which leaves most of the encoder and the resampler idle.
+TEST_F(HostileTemplate, WholeSavesAtAnotherRateAndAtAVariableBitRatePassTheChecks) {
+    for (const int preset : {1, 9}) {
+        saver.SelectPreset(preset);
+        TryInput({}, [&](const Bytes&) {
+            const auto writer = saver.CreateWriter(folder / "saved.mp3", ToneSource(32000, 2, 12000).Get());
+            EXPECT_HRESULT_SUCCEEDED(writer->Write(nullptr));
+        });
+    }
+}
+
 }  // namespace

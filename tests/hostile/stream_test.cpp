@@ -1,0 +1,77 @@
+// Damaged heads of a network stream, served on the loopback address and played to the end.
+#include <gtest/gtest.h>
+
+#include "host/net_sinks.h"
+#include "sdk/fourcc.h"
+#include "tests/hostile/driver.h"
+#include "tests/hostile/samples.h"
+#include "tests/support/id3_bytes.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/reading.h"
+
+#include <mutex>
+
+namespace {
+
+using namespace test;
+
+void AskAbout(INetMp3Source& source) {
+    int64_t duration = 0;
+    source.GetDuration(&duration);
+    EXPECT_GE(duration, 0);
+    for (const uint32_t id : {FourCC("INAM"), FourCC("IGNR"), FourCC("TURL")}) {
+        wchar_t text[6];
+        int32_t length = std::size(text);
+        source.GetInfoText(id, text, &length);
+    }
+}
+
+void Play(const std::wstring& url) {
+    const UniqueHandle ended(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const auto onStatus = [&](NetStatus status) {
+        if (status == NET_STATUS_DECODING_ENDED) SetEvent(ended.Get());
+    };
+    std::optional<host::PcmSink> sink;
+    const auto factory = CheckedPlugin().Create<INetMp3Factory>();
+    factory->SetStatusSink(MakeComObject<host::StatusSink>(onStatus).Get());
+    ComPtr<INetMp3Source> source;
+    if (factory->OpenUrl(&source, url.c_str(), 0) != S_OK) throw host::Failure(url, "not opened");
+    AskAbout(*source.Get());
+
+    ComPtr<INetAudioStream> stream;
+    WAVEFORMATEX format = {};
+    host::Check(source->GetStream(&stream, 0), url);
+    host::Check(stream->GetFormat(&format, sizeof format, nullptr), url);
+    sink.emplace(format.nChannels, [](int64_t, std::span<const int16_t> samples) { return Rms(samples) >= 0; });
+    stream->SetSink(&*sink);
+    ASSERT_EQ(source->StartDecode(0, 0, 0, 0, nullptr), S_OK);
+    WaitForSingleObject(ended.Get(), INFINITE);
+}
+
+TEST(HostileStream, Heads) {
+    // Long frames, since a short download is taken for a refusal.
+    const Bytes plain = MakeMp3({.sampleRate = 16000, .channels = 1, .kilobits = 96, .seconds = 0.05});
+    const std::vector<Bytes> samples = {
+        ToBytes("ICY 200 OK\r\nicy-notice1:x\r\nicy-name: Radio \xC4\r\nIcy-Genre:Jazz\r\nicy-url:http://a/\r\n\r\n") +
+            plain,
+        Id3TagBytes(ForeignFrames()) + plain,
+        MakeMp3({.seconds = 0.05, .xing = true}),
+    };
+
+    std::mutex mutex;
+    Bytes body;
+    const LoopbackServer server([&](const Connection& client) {
+        const std::lock_guard lock(mutex);
+        client.SendHead();
+        client.Send(body);
+    });
+    TryDamaged(samples, [&](const Bytes& input) {
+        {
+            const std::lock_guard lock(mutex);
+            body = input;
+        }
+        Play(server.Url());
+    });
+}
+
+}  // namespace
