@@ -160,6 +160,18 @@ TEST_F(Id3v2, UndoesUnsynchronisation) {
     EXPECT_EQ(Rendered(tag), Id3TagBytes(frames + Bytes(1014 - frames.size())));
 }
 
+TEST_F(Id3v2, FramesThatWouldInflateTooFarAreKeptUnread) {
+    const Bytes plain(6 << 20);
+    const Bytes bomb = Id3FrameBytes("PRIV", BigEndian32(plain.size()) + Deflated(plain), kCompressed);
+    const Bytes title = Id3FrameBytes("TIT2", BigEndian32(3) + Deflated(ToBytes("\0Hi"sv)), kCompressed);
+    const Bytes frames = bomb + bomb + bomb + title;
+    ASSERT_EQ(tag.Parse(Id3TagBytes(frames)), S_OK);
+    EXPECT_EQ(tag.FindFrame(GetId3FrameIndex("PRIV"), 1)->GetPayloadSize(), plain.size());
+    EXPECT_EQ(tag.FindFrame(GetId3FrameIndex("PRIV"), 2)->GetPayloadSize(), 0u);
+    EXPECT_EQ(TextOf(tag, kId3Title), L"Hi");
+    EXPECT_TRUE(Contains(Rendered(tag), frames));
+}
+
 TEST_F(Id3v2, AChangedFrameKeepsWhatStillHoldsOfIt) {
     ASSERT_EQ(tag.Parse(Id3TagBytes(Id3FrameBytes("TIT2", BigEndian32(4) + Bytes{7} + Deflated(ToBytes("\0Old"sv)),
                                                   kCompressed | kGrouped) +
