@@ -1,5 +1,5 @@
-// Inputs of a few megabytes that consist of very many tiny items. Each takes seconds, and would outlast
-// the test's time limit if an item cost as much as all those before it.
+// Inputs of a few megabytes that consist of very many tiny items, which an editor would seem to hang on
+// if each item cost as much as all those before it.
 #include "host/opened_file.h"
 #include "host/saver.h"
 #include "tags/metadata/metadata_writer.h"
@@ -40,7 +40,7 @@ TEST_F(ManyItems, FramesOfATagAreReadAndRemoved) {
     EXPECT_TRUE(Load() ==
                 (host::Metadata{{{FourCC("IART"), L"Artist"}, {FourCC("ICMT"), L"c"}, {FourCC("MRAT"), L"5"}}}));
 
-    const host::Metadata edited = {{{FourCC("IART"), L"Edited"}}};
+    const host::Metadata edited = {{{FourCC("IART"), L"Edited"}, {FourCC("IGNR"), L"Rock"}}};
     host::Saver(library).UpdateTags(mp3, Document(edited).Get());
     EXPECT_TRUE(Load() == edited);
 }
