@@ -2,6 +2,7 @@
 // if each item cost as much as all those before it.
 #include "host/opened_file.h"
 #include "host/saver.h"
+#include "tags/metadata/marker_readers.h"
 #include "tags/metadata/metadata_writer.h"
 #include "tags/metadata/record_readers.h"
 #include "tests/support/reading.h"
@@ -65,6 +66,15 @@ TEST_F(ManyItems, CuePointsOfASidecarFindTheirLabels) {
     ASSERT_EQ(metadata.markers.size(), kMany);
     EXPECT_EQ(metadata.markers.back().name, std::to_wstring(kMany - 1));
     EXPECT_EQ(metadata.texts.size(), kMany);
+}
+
+TEST_F(ManyItems, OneLabelIsNotCopiedWithoutEnd) {
+    const Bytes cues = ForEachOfMany([](uint32_t i) { return Raw(CuePoint{.sampleOffset = i}); });
+    const Bytes label = Chunk("labl", Words({0}) + Bytes(1000, 'x'));
+    const HANDLE file = Open(Riff(Chunk("cue ", Words({kMany}) + cues) + List("adtl", label)));
+    const SharedList items = NewList();
+    EXPECT_EQ(ReadRiffMarkers(file, 44100, items.get(), nullptr), E_FILE_CORRUPT);
+    EXPECT_LT(items->MemorySize(-1), 2 * GetFileSize64(file));
 }
 
 TEST_F(ManyItems, ChunksAndTheirRecordsAreReadAndRemoved) {

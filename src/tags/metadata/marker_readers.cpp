@@ -8,6 +8,8 @@
 namespace {
 
 constexpr size_t kLabelCapacity = 1024;
+// Cue points that share an id each get a copy of its label, which could turn megabytes into gigabytes.
+constexpr size_t kMaxRepeatedLabelBytes = 1024 * 1024;
 
 HRESULT AddMarker(const MarkerRecord& record, ByteSpan name, uint32_t rate, MarkerLists& lists) {
     const bool isRegion = record.length != kPointMarkerLength;
@@ -17,10 +19,13 @@ HRESULT AddMarker(const MarkerRecord& record, ByteSpan name, uint32_t rate, Mark
     return AddMarkerUniqueFromFile(item, record, name, lists);
 }
 
+ByteSpan LabelOf(const CuePoint& cue, const AdtlIndex& adtl) {
+    return ByteReader(adtl.FindAdtlText(kLablId, cue.id).value_or(ByteSpan())).TakeUpTo(kLabelCapacity - 1);
+}
+
 HRESULT AddCuePoint(const CuePoint& cue, const AdtlIndex& adtl, uint32_t rate, MarkerLists& lists) {
     char label[kLabelCapacity] = {};
-    if (const auto text = adtl.FindAdtlText(kLablId, cue.id))
-        std::ranges::copy(ByteReader(*text).TakeUpTo(sizeof label - 1), label);
+    std::ranges::copy(LabelOf(cue, adtl), label);
     wchar_t name[kLabelCapacity];
     AnsiToWide(name, label);
 
@@ -32,7 +37,12 @@ HRESULT AddCuePoint(const CuePoint& cue, const AdtlIndex& adtl, uint32_t rate, M
 HRESULT AddCuePoints(ByteSpan cues, ByteSpan adtl, uint32_t rate, DynArray* items, DynArray* records) {
     const AdtlIndex index(adtl);
     MarkerLists lists(items, records);
-    return ReadCountedArray<CuePoint>(cues, [&](const CuePoint& cue) { return AddCuePoint(cue, index, rate, lists); });
+    size_t labelBytes = 0;
+    return ReadCountedArray<CuePoint>(cues, [&](const CuePoint& cue) {
+        labelBytes += LabelOf(cue, index).size();
+        return labelBytes > adtl.size() + kMaxRepeatedLabelBytes ? E_FILE_CORRUPT
+                                                                 : AddCuePoint(cue, index, rate, lists);
+    });
 }
 
 template <class Format>
