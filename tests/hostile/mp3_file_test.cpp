@@ -34,9 +34,16 @@ Bytes Unsynchronised(const Bytes& plain) {
 
 class HostileFile : public testing::Test {
 protected:
-    // Edits what could be read of the file's metadata, and stores it again.
-    void Retag() {
-        host::Metadata metadata = host::OpenedFile(CheckedPlugin(), path).ReadMetadata();
+    // Nothing for a file that is refused, which must survive an update all the same.
+    host::Metadata Load() {
+        try {
+            return host::OpenedFile(CheckedPlugin(), path).ReadMetadata();
+        } catch (const host::Failure&) {
+            return {};
+        }
+    }
+
+    void Retag(host::Metadata metadata) {
         metadata.texts[FourCC("INAM")] = L"Edited";
         metadata.texts[FourCC("IENG")] = L"Edited";
         metadata.markers.push_back({1, L"Added"});
@@ -85,10 +92,14 @@ TEST_F(HostileFile, Tags) {
         Id3TagBytes(ForeignFrames()) + ShortAudio() + Id3v1Tag("Title", "Artist"),
         Id3TagBytes(Unsynchronised(extendedHeader + ForeignFrames()), kUnsynchronisedAndExtended) + ShortAudio(),
     };
+    for (const Bytes& sample : samples) {
+        WriteBytes(path, sample);
+        ASSERT_FALSE(Load().markers.empty());
+    }
     TryDamaged(samples, [&](const Bytes& input) {
         WriteBytes(path, input);
         try {
-            Retag();
+            Retag(Load());
         } catch (const host::Failure&) {
             EXPECT_TRUE(ReadBytes(path) == input);
             throw;
@@ -112,7 +123,7 @@ TEST_F(HostileFile, Sidecars) {
     TryDamaged({ours, nameFirst}, [&](const Bytes& input) {
         WriteBytes(path, ShortAudio());
         WriteBytes(sidecar, input);
-        Retag();
+        Retag(host::OpenedFile(CheckedPlugin(), path).ReadMetadata());
     });
 }
 
