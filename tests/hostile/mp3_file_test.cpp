@@ -123,7 +123,8 @@ TEST_F(HostileFile, Sidecars) {
     TryDamaged({ours, nameFirst}, [&](const Bytes& input) {
         WriteBytes(path, ShortAudio());
         WriteBytes(sidecar, input);
-        Retag(host::OpenedFile(CheckedPlugin(), path).ReadMetadata());
+        const host::Metadata metadata = host::OpenedFile(CheckedPlugin(), path).ReadMetadata();
+        Retag(metadata);
     });
 }
 
