@@ -40,8 +40,15 @@ TEST(SidecarNames, ReplaceOnlyTheFilesOwnExtensionAndMustFit) {
     EXPECT_EQ(make(L"C:\\a\\song.mp3", true), L"C:\\a\\song.mp3.mwl");
     EXPECT_EQ(make(L"C:\\a\\song.mp3", false), L"C:\\a\\song.mwl");
     EXPECT_EQ(make(L"C:\\a.b\\song", false), L"C:\\a.b\\song.mwl");
+    EXPECT_EQ(make(L"../song", false), L"../song.mwl");
     EXPECT_EQ(make(std::wstring(255, L'x'), true).size(), 259u);
     EXPECT_EQ(make(std::wstring(256, L'x'), false), L"refused");
+}
+
+TEST_F(Sidecars, APathWithSlashesNamesTheSameOwner) {
+    const Path withBackslashes = std::exchange(media, media.generic_wstring());
+    ASSERT_EQ(Save(marked.Get()), S_OK);
+    EXPECT_TRUE(IsSidecarOf(withBackslashes.c_str(), appended.c_str()));
 }
 
 TEST_F(Sidecars, ASaveReplacesOurOwnAndWithoutMarkersLeavesNone) {

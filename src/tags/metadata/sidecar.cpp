@@ -9,9 +9,15 @@
 
 namespace {
 
+// Windows takes a slash for a backslash, and a file's sidecar mustn't depend on how its path is spelt.
+const wchar_t* FindMediaName(const wchar_t* path) {
+    const wchar_t* slash = std::wcsrchr(path, L'/');
+    return FindFileName(slash ? slash + 1 : path);
+}
+
 // The media file's name as its sidecar stores it.
 struct StoredName {
-    explicit StoredName(const wchar_t* mediaPath) { WideToAnsi(text, FindFileName(mediaPath)); }
+    explicit StoredName(const wchar_t* mediaPath) { WideToAnsi(text, FindMediaName(mediaPath)); }
 
     char text[MAX_PATH];
 };
@@ -110,7 +116,7 @@ HRESULT MakeSidecarName(const wchar_t* mediaPath, wchar_t* name, int capacity, b
     if (!mediaPath || !name || StrLen(mediaPath) + std::ssize(MarkerSidecarFile::kExtension) > capacity)
         return E_INVALIDARG;
     StrCopyN(name, mediaPath, capacity);
-    if (!append) *FindExtension(FindFileName(name)) = L'\0';
+    if (!append) name[FindExtension(FindMediaName(name)) - name] = L'\0';
     StrAppendN(name, MarkerSidecarFile::kExtension, capacity);
     return S_OK;
 }
