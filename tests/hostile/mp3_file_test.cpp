@@ -3,6 +3,7 @@
 #include "host/saver.h"
 #include "tests/hostile/driver.h"
 #include "tests/hostile/samples.h"
+#include "tests/support/mp3_frames.h"
 #include "tests/support/reading.h"
 #include "tests/tags/chunk_fixtures.h"
 
@@ -70,7 +71,7 @@ TEST_F(HostileFile, Audio) {
     const Frames variable = SplitFrames(MakeMp3({.sampleRate = 24000, .channels = 1, .kilobits = 0, .seconds = 0.6}));
     const std::vector<Bytes> samples = {
         MakeMp3({.kilobits = 64, .seconds = 0.1}) + Id3v1Tag("Title", "Artist"),
-        Id3v2Tag(Id3TextFrame("TIT2", "Title")) + Join(WithCrc(plain, 44100)),
+        Id3TagBytes(Id3TextBytes("TIT2", "Title")) + Join(WithCrc(plain, 44100)),
         MakeMp3({.sampleRate = 22050, .kilobits = 0, .seconds = 0.15, .xing = true}),
         MakeMp3({.sampleRate = 8000, .channels = 1, .kilobits = 8, .seconds = 1.7, .xing = true}),
         VbriFrameFor(variable, 576, 576) + Join(variable),

@@ -81,8 +81,8 @@ Bytes CompressedFrame(std::string_view id, const Bytes& body) {
 
 Bytes ForeignFrames() {
     const Bytes ansi = {0}, utf16 = {1}, bigEndian = {2}, utf8 = {3};
-    return Id3FrameBytes("TIT2", utf16 + Utf16(L"\u4E00 title")) + Id3TextFrame("TCON", "(17)Rock") +
-           Id3TextFrame("TLEN", "1500") + Id3TextFrame("TOPE", "Original") +
+    return Id3FrameBytes("TIT2", utf16 + Utf16(L"\u4E00 title")) + Id3TextBytes("TCON", "(17)Rock") +
+           Id3TextBytes("TLEN", "1500") + Id3TextBytes("TOPE", "Original") +
            Id3FrameBytes("TALB", bigEndian + Bytes{0, 'A', 0x4E, 0}) +
            Id3FrameBytes("TCOP", utf8 + ToBytes("\xC2\xA9 Ours")) +
            Id3FrameBytes("TRCK", Bytes{9} + ansi + ToBytes("3/9"), kGrouped) +

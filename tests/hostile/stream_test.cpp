@@ -6,6 +6,7 @@
 #include "tests/hostile/driver.h"
 #include "tests/hostile/samples.h"
 #include "tests/support/id3_bytes.h"
+#include "tests/support/listening.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/reading.h"
 

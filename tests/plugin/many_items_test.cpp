@@ -5,6 +5,7 @@
 #include "tags/metadata/marker_readers.h"
 #include "tags/metadata/metadata_writer.h"
 #include "tags/metadata/record_readers.h"
+#include "tests/support/mp3_frames.h"
 #include "tests/support/reading.h"
 #include "tests/tags/chunk_fixtures.h"
 
@@ -34,7 +35,7 @@ protected:
 };
 
 TEST_F(ManyItems, FramesOfATagAreReadAndRemoved) {
-    const Bytes frames = ManyTimes(Id3TextFrame("TOPE", "Stand-in")) + Id3TextFrame("TPE1", "Artist") +
+    const Bytes frames = ManyTimes(Id3TextBytes("TOPE", "Stand-in")) + Id3TextBytes("TPE1", "Artist") +
                          ManyTimes(Id3FrameBytes("COMM", Bytes(5) + ToBytes("c")) +
                                    Id3FrameBytes("TXXX", Bytes(1) + AnsiText("Rating") + ToBytes("5")));
     WriteBytes(mp3, Id3TagBytes(frames) + audio);
