@@ -3,6 +3,7 @@
 #include "host/failure.h"
 #include "host/saver.h"
 #include "tags/chunks/aiff.h"
+#include "tags/chunks/chunk_texts.h"
 #include "tags/chunks/disp_bitmap.h"
 #include "tags/metadata/chunk_file_stream.h"
 #include "tags/metadata/marker_readers.h"
@@ -58,13 +59,15 @@ void ReadRiff(HANDLE file) {
     if (SUCCEEDED(RiffFile::EnterForm(file, remaining))) RiffReadInfoText(file, FourCC("IART"), text, 4, &remaining);
     if (SUCCEEDED(RiffFindListFromStart(file, kInfoListType, remaining)))
         RiffReadUnicodeInfoList(file, texts, &remaining);
+    if (SUCCEEDED(RiffFindChunkFromStart(file, kCueId, remaining, nullptr))) RiffReadAnsiText(file, text, 4, remaining);
 }
 
 void ReadRiffByName(const Path& path) {
     DeleteObject(LoadRiffDispBitmap(path.c_str()));
     UniqueFile file = OpenChunkFile(path.c_str(), GENERIC_READ);
     ComPtr<IStream> chunks;
-    if (FAILED(CreateChunkFileStream(file.Get(), nullptr, chunks.GetAddressOf()))) return;
+    const auto isAudio = [](HANDLE, uint32_t id) { return id == FourCC("data"); };
+    ASSERT_EQ(CreateChunkFileStream(file.Get(), isAudio, chunks.GetAddressOf()), S_OK);
     file.Detach();
     host::ReadWholeStream(*chunks.Get());
 }

@@ -1,6 +1,7 @@
 // Damaged MP3 files, tags and sidecars, opened and retagged as an editor does it.
 #include "host/opened_file.h"
 #include "host/saver.h"
+#include "plugin/mpeg/vbr_info.h"
 #include "tests/hostile/driver.h"
 #include "tests/hostile/samples.h"
 #include "tests/support/mp3_frames.h"
@@ -21,6 +22,16 @@ void ReadAround(const host::OpenedFile& file) {
         uint32_t read = 0;
         file.Stream().ReadSamples(position, samples.data(), kFrames, &read);
         EXPECT_LE(read, kFrames);
+    }
+}
+
+// The plug-in itself doesn't seek by these.
+void AskForOffsets(const Bytes& input) {
+    VbrInfo info;
+    if (!info.Parse(input, input.size())) return;
+    for (const float percent : {0.0f, 37.5f, 100.0f}) {
+        info.OffsetForPercent(percent);
+        EXPECT_GE(info.OffsetForTime(percent * 10), 0);
     }
 }
 
@@ -77,6 +88,7 @@ TEST_F(HostileFile, Audio) {
         VbriFrameFor(variable, 576, 576) + Join(variable),
     };
     TryDamaged(samples, [&](const Bytes& input) {
+        AskForOffsets(input);
         WriteBytes(path, input);
         const host::OpenedFile file(CheckedPlugin(), path, ChoiceFor(input, 2) ? MEDIA_OPEN_SEEK_INDEX : 0);
         file.Info();
