@@ -234,6 +234,10 @@ TEST_F(Reading, KeepsTheFirstFramesFormatWhenAnotherFollowsAtOnce) {
     }
 }
 
+TEST_F(Reading, OpensASingleFrameBeforeAnId3v1Tag) {
+    EXPECT_EQ(ReadAll(Open(SplitFrames(MakeMp3({.seconds = 0.1}))[0] + Id3v1Tag("", ""))).size(), kFrameValues);
+}
+
 TEST_F(Reading, PlaysAPieceCutFromTheMiddleOfAStream) {
     const Bytes whole = MakeMp3({44100, 2, 0});
     const Pcm straight = ReadAll(Open(whole));

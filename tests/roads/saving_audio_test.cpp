@@ -248,6 +248,7 @@ TEST_F(SavingAudio, ReportsProgressToTheEndAndNoneForAnEmptySource) {
     });
     EXPECT_EQ(Write(ToneSource(48000, 2, 0).Get(), progress.Get()), S_FALSE);
     EXPECT_TRUE(steps.empty());
+    EXPECT_NO_THROW(Listen(path));
     EXPECT_EQ(Write(ToneSource(48000, 2, 4000).Get(), progress.Get()), S_FALSE);
     ASSERT_GT(steps.size(), 5u);
     EXPECT_TRUE(std::ranges::is_sorted(steps));

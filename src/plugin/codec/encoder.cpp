@@ -134,9 +134,13 @@ bool Encoder::StartLame() {
 
 // Returns the bytes added to the stream; negative on failure.
 int Encoder::RunLame(ByteSpan pcm, size_t& consumed) {
-    if (!lame && !StartLame()) return kEncoderFailed;
+    const bool isFirstCall = !lame;
+    if (isFirstCall && !StartLame()) return kEncoderFailed;
     uint8_t* room = stream + streamBytes;
     const int roomBytes = sizeof stream - streamBytes;
+    // Of no samples at all LAME makes a single frame, which players don't take for an MP3 file.
+    constexpr short kSilence = 0;
+    if (isFirstCall && pcm.empty()) lame_encode_buffer(lame.Get(), &kSilence, &kSilence, 1, room, roomBytes);
     if (pcm.empty()) return std::exchange(flushed, true) ? 0 : lame_encode_flush(lame.Get(), room, roomBytes);
 
     const size_t frameBytes = channels * sizeof(short);

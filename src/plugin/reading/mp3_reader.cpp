@@ -78,12 +78,12 @@ HRESULT Mp3Reader::OpenFile(const wchar_t* path) {
 }
 
 HRESULT Mp3Reader::OpenDecoder() {
-    size_t size = 0;
-    if (!SeekTo(file_.Get(), layout_.firstFrame.offset) || !ReadUpTo(file_.Get(), {input_, kProbeBytes}, size))
-        return E_FILE_READ;
+    inputOffset_ = layout_.firstFrame.offset;
+    RETURN_IF_FAILED(RefillInput());
+    const ByteSpan probed = ByteReader(pendingInput_).TakeUpTo(kProbeBytes);
     MPEGLAYER3WAVEFORMAT format = {};
     int firstFrame = -1;
-    RunGuarded([&] { firstFrame = DecoderStreamProbe({input_, size}, format, false); });
+    RunGuarded([&] { firstFrame = DecoderStreamProbe(probed, format, false); });
     if (firstFrame < 0) return E_FILE_OPEN;
 
     // The probe averages over its frames, but the host is told the format of the first.
@@ -100,6 +100,7 @@ HRESULT Mp3Reader::OpenDecoder() {
 HRESULT Mp3Reader::Close() {
     file_.Reset();
     DecoderStreamClose(stream_);
+    stream_ = {};
     pendingOutput_ = {};
     output_.Reset();
     index_ = {};
