@@ -1,10 +1,5 @@
 #include "foundation/com_server.h"
 
-#include <objbase.h>
-
-#include <algorithm>
-#include <cwchar>
-
 #include "foundation/exception_guard.h"
 #include "foundation/format.h"
 #include "foundation/paths.h"
@@ -12,6 +7,11 @@
 #include "foundation/status.h"
 #include "foundation/version_info.h"
 #include "sdk/com_object.h"
+
+#include <objbase.h>
+
+#include <algorithm>
+#include <cwchar>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "foundation/error_catalogue.h"
 
+#include "foundation/resources.h"
+#include "sdk/status_codes.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <span>
-
-#include "foundation/resources.h"
-#include "sdk/status_codes.h"
 
 namespace {
 

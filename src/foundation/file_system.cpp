@@ -1,7 +1,5 @@
 #include "foundation/file_system.h"
 
-#include <optional>
-
 #include "foundation/file.h"
 #include "foundation/format.h"
 #include "foundation/paths.h"
@@ -9,6 +7,8 @@
 #include "foundation/status.h"
 #include "foundation/strings.h"
 #include "resources/foundation_ids.h"
+
+#include <optional>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "foundation/format.h"
 
+#include "foundation/locale.h"
+#include "foundation/numbers.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
-
-#include "foundation/locale.h"
-#include "foundation/numbers.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 // %s takes a wide text and %hs an ANSI one. A text from outside is an argument, never the format.
 #pragma once
 
+#include "foundation/format_variables.h"
+
 #include <windows.h>
 
 #include <cstdarg>
 #include <span>
-
-#include "foundation/format_variables.h"
 
 // They cut the result to the capacity, terminate it and return its length.
 int FormatText(std::span<wchar_t> dst, const wchar_t* format, ...);

@@ -1,9 +1,9 @@
 #include "foundation/format_variables.h"
 
-#include <mutex>
-
 #include "foundation/dynarray.h"
 #include "foundation/strings.h"
+
+#include <mutex>
 
 namespace {
 

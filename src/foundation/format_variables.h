@@ -2,9 +2,9 @@
 // without regard to case. Any thread may use it; while there is no table there are no variables.
 #pragma once
 
-#include <windows.h>
-
 #include "foundation/text_edit.h"
+
+#include <windows.h>
 
 bool SetFormatVariable(const wchar_t* name, const wchar_t* value);
 bool RemoveFormatVariable(const wchar_t* name);

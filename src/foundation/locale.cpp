@@ -1,14 +1,14 @@
 #include "foundation/locale.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "foundation/format.h"
 #include "foundation/numbers.h"
 #include "foundation/registry.h"
 #include "foundation/resources.h"
 #include "foundation/strings.h"
 #include "resources/foundation_ids.h"
+
+#include <cstdlib>
+#include <cstring>
 
 LocaleSnapshot g_localeSnapshot;
 

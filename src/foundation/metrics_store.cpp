@@ -1,13 +1,13 @@
 #include "foundation/metrics_store.h"
 
-#include <cstring>
-#include <cwchar>
-#include <new>
-
 #include "foundation/format.h"
 #include "foundation/registry.h"
 #include "foundation/status.h"
 #include "foundation/strings.h"
+
+#include <cstring>
+#include <cwchar>
+#include <new>
 
 MetricsStore* g_defaultMetricsStore = nullptr;
 

@@ -2,10 +2,10 @@
 // machine, any other one of the user. Reading never fails: what is missing gives its default.
 #pragma once
 
+#include "sdk/handles.h"
+
 #include <cstdint>
 #include <span>
-
-#include "sdk/handles.h"
 
 // Every operation takes a null store as one without keys.
 class MetricsStore {

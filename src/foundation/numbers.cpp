@@ -1,15 +1,15 @@
 #include "foundation/numbers.h"
 
-#include <cmath>
-#include <cwchar>
-#include <limits>
-
 #include "foundation/format.h"
 #include "foundation/locale.h"
 #include "foundation/resources.h"
 #include "foundation/strings.h"
 #include "foundation/time_units.h"
 #include "resources/foundation_ids.h"
+
+#include <cmath>
+#include <cwchar>
+#include <limits>
 
 namespace {
 

@@ -2,12 +2,12 @@
 // always '-'. Whatever writes a text cuts it to the destination, terminates it and returns its length.
 #pragma once
 
+#include "foundation/text_edit.h"
+
 #include <windows.h>
 
 #include <cstdint>
 #include <span>
-
-#include "foundation/text_edit.h"
 
 // `number` is plain: digits with an optional '-' and '.'.
 int FormatNumberLocale(const NUMBERFMTW& format, int capacity, const wchar_t* number, wchar_t* dst,

@@ -1,11 +1,11 @@
 #include "foundation/paths.h"
 
-#include <cctype>
-#include <cwchar>
-
 #include "foundation/strings.h"
 #include "foundation/text_edit.h"
 #include "sdk/handles.h"
+
+#include <cctype>
+#include <cwchar>
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Keys and values of the registry, and the few settings that the maker's products share.
 #pragma once
 
+#include "sdk/handles.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
-
-#include "sdk/handles.h"
 
 inline constexpr wchar_t kVendorKey[] = L"Software\\Vantrel Media Software";
 

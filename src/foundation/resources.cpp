@@ -1,11 +1,11 @@
 #include "foundation/resources.h"
 
-#include <memory>
-
 #include "foundation/paths.h"
 #include "foundation/status.h"
 #include "foundation/strings.h"
 #include "foundation/text_edit.h"
+
+#include <memory>
 
 const wchar_t g_emptyString[] = L"";
 SharedResources g_resourceStrings;

@@ -3,15 +3,15 @@
 // lacks comes from the module itself.
 #pragma once
 
+#include "foundation/dynarray.h"
+#include "foundation/lock.h"
+#include "foundation/memory.h"
+
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include <span>
-
-#include "foundation/dynarray.h"
-#include "foundation/lock.h"
-#include "foundation/memory.h"
 
 // What a missing text gives.
 extern const wchar_t g_emptyString[];

@@ -1,5 +1,9 @@
 #include "foundation/sysinfo.h"
 
+#include "foundation/exception_guard.h"
+#include "foundation/strings.h"
+#include "sdk/handles.h"
+
 #include <cpuid.h>
 #include <xmmintrin.h>
 
@@ -7,10 +11,6 @@
 #include <cwchar>
 #include <optional>
 #include <tuple>
-
-#include "foundation/exception_guard.h"
-#include "foundation/strings.h"
-#include "sdk/handles.h"
 
 bool g_isWin9x = false;
 HMODULE g_supportModule = nullptr;

@@ -1,8 +1,8 @@
 #include "foundation/text_edit.h"
 
-#include <windows.h>
-
 #include "foundation/strings.h"
+
+#include <windows.h>
 
 const wchar_t* SkipWhiteSpace(const wchar_t* text) {
     while (IsWhiteSpace(*text)) ++text;

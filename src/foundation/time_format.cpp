@@ -1,14 +1,14 @@
 #include "foundation/time_format.h"
 
-#include <cmath>
-#include <numeric>
-
 #include "foundation/digit_groups.h"
 #include "foundation/format.h"
 #include "foundation/music_time.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "foundation/time_units.h"
+
+#include <cmath>
+#include <numeric>
 
 namespace {
 

@@ -2,12 +2,12 @@
 // text back. A rate, tempo or count that is 0 makes everything that is measured by it 0.
 #pragma once
 
+#include "foundation/timecode.h"
+
 #include <windows.h>
 
 #include <cstdint>
 #include <span>
-
-#include "foundation/timecode.h"
 
 enum class TimeFormat : int32_t {
     kSamples = 0,

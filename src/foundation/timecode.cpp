@@ -1,10 +1,10 @@
 #include "foundation/timecode.h"
 
-#include <iterator>
-#include <tuple>
-
 #include "foundation/digit_groups.h"
 #include "foundation/time_units.h"
+
+#include <iterator>
+#include <tuple>
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "foundation/timer.h"
 
+#include "foundation/sysinfo.h"
+
 #include <algorithm>
 #include <optional>
-
-#include "foundation/sysinfo.h"
 
 namespace {
 

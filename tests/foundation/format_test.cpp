@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "foundation/locale.h"
 #include "foundation/numbers.h"
 #include "foundation/strings.h"
 #include "tests/support/import_hook.h"
+
+#include <string>
 
 namespace {
 

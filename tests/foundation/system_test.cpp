@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
-#include <xmmintrin.h>
 
 #include "foundation/monitors.h"
 #include "foundation/strings.h"
 #include "foundation/sysinfo.h"
 #include "foundation/timer.h"
+
+#include <xmmintrin.h>
 
 namespace {
 

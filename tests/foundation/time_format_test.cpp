@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/music_time.h"
+
 #include <cmath>
 #include <string>
-
-#include "foundation/music_time.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "host/net_sinks.h"
 #include "sdk/status_codes.h"
 #include "tests/support/import_hook.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/window_driver.h"
 #include "ui/message_box.h"
+
+#include <map>
 
 namespace {
 

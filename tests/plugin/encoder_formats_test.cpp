@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "plugin/writing/encoder_formats.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

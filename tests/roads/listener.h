@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <mutex>
-
 #include "host/net_sinks.h"
 #include "host/plugin_library.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/reading.h"
 #include "tests/support/window_driver.h"
+
+#include <algorithm>
+#include <mutex>
 
 using Statuses = std::vector<int>;
 

@@ -1,11 +1,10 @@
 // Stopping, pausing and releasing a network source, in every state that it can be in.
+#include "resources/message_box_ids.h"
 #include "tests/roads/listener.h"
 
 #include <tlhelp32.h>
 
 #include <atomic>
-
-#include "resources/message_box_ids.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The German language file of tests/language.
 #pragma once
 
-#include <windows.h>
-
 #include "tests/support/files.h"
+
+#include <windows.h>
 
 namespace test {
 

@@ -1,11 +1,11 @@
 // A real HTTP server on 127.0.0.1 that sends whatever a test tells it to.
 #pragma once
 
+#include "tests/support/files.h"
+
 #include <atomic>
 #include <functional>
 #include <thread>
-
-#include "tests/support/files.h"
 
 namespace test {
 

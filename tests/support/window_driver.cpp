@@ -1,11 +1,11 @@
 #include "tests/support/window_driver.h"
 
+#include "tests/support/tools.h"
+#include "ui/geometry.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
-
-#include "tests/support/tools.h"
-#include "ui/geometry.h"
 
 namespace test {
 namespace {

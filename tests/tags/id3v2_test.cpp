@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "foundation/status.h"
 #include "sdk/fourcc.h"
 #include "tags/id3/id3_tag.h"
 #include "tests/support/failing_write.h"
 #include "tests/support/id3_bytes.h"
+
+#include <zlib.h>
 
 namespace {
 

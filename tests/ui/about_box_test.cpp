@@ -1,5 +1,7 @@
 #include "ui/about_box.h"
 
+#include <gtest/gtest.h>
+
 #include "build_settings.h"
 #include "foundation/registry.h"
 #include "foundation/resources.h"
@@ -12,8 +14,6 @@
 #include "ui/bitmaps.h"
 #include "ui/system_info_text.h"
 #include "ui/tip_of_the_day.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

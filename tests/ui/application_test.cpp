@@ -1,8 +1,8 @@
 #include "ui/application.h"
 
-#include "sdk/handles.h"
-
 #include <gtest/gtest.h>
+
+#include "sdk/handles.h"
 
 #include <cstring>
 

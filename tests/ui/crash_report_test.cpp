@@ -1,10 +1,10 @@
 #include "ui/crash_report.h"
 
-#include <regex>
-
 #include "resources/message_box_ids.h"
 #include "tests/ui/box_fixture.h"
 #include "ui/exception_report.h"
+
+#include <regex>
 
 extern "C" const char kFaultingInstruction[];
 

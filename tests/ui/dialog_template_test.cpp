@@ -1,12 +1,12 @@
 #include "ui/dialog_template.h"
 
+#include <gtest/gtest.h>
+
 #include "foundation/resources.h"
 #include "resources/about_ids.h"
 #include "sdk/gdi_handles.h"
 #include "tests/support/window_driver.h"
 #include "ui/dialog_controls.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

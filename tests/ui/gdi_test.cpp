@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include "foundation/resources.h"
 #include "resources/about_ids.h"
 #include "sdk/status_codes.h"
@@ -8,8 +10,6 @@
 #include "ui/fonts.h"
 #include "ui/gdi_cache.h"
 #include "ui/shapes.h"
-
-#include <gtest/gtest.h>
 
 #include <map>
 #include <optional>

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <mapi.h>
-
 #include "build_settings.h"
 #include "sdk/gdi_handles.h"
 #include "tests/support/import_hook.h"
 #include "tests/support/window_driver.h"
+
+#include <mapi.h>
 
 namespace {
 

@@ -1,10 +1,11 @@
 #include "ui/toolbar.h"
 
+#include <gtest/gtest.h>
+
 #include "foundation/resources.h"
 #include "tests/support/window_driver.h"
 
 #include <commctrl.h>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "ui/window_placement.h"
 
+#include <gtest/gtest.h>
+
 #include "foundation/metrics_store.h"
 #include "sdk/gdi_handles.h"
 #include "tests/support/private_registry.h"
 #include "tests/support/window_driver.h"
 #include "ui/geometry.h"
 #include "ui/saved_placement.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -2,17 +2,17 @@
 // The download waits while the ring is full, and a consumer that ran it dry until a reserve has come in.
 #pragma once
 
-#include <windows.h>
-
-#include <wininet.h>
-
-#include <atomic>
-
 #include "foundation/bytes.h"
 #include "foundation/lock.h"
 #include "foundation/memory.h"
 #include "plugin/network/status_sink.h"
 #include "plugin/network/temp_file.h"
+
+#include <windows.h>
+
+#include <wininet.h>
+
+#include <atomic>
 
 class NetBlockRing {
 public:

@@ -1,9 +1,9 @@
 // The one stream of a network source: it tells the PCM format, and passes samples on to the host's sink.
 #pragma once
 
-#include <atomic>
-
 #include "sdk/net_source.h"
+
+#include <atomic>
 
 class NetBlockRing;
 class NetMp3Source;

@@ -1,11 +1,11 @@
 // The decode thread of a network source: it takes blocks from the ring and hands PCM to the stream.
 #pragma once
 
-#include <memory>
-
 #include "plugin/codec/decoder_stream.h"
 #include "plugin/network/block_ring.h"
 #include "plugin/network/net_audio_stream.h"
+
+#include <memory>
 
 struct DecodeParameters {
     std::shared_ptr<NetAudioStream> stream;  // Without one the samples are dropped.

@@ -2,11 +2,11 @@
 // thread of its own, once. The host calls it from one thread at a time.
 #pragma once
 
-#include <optional>
-
 #include "plugin/network/net_decoder.h"
 #include "plugin/network/stream_head.h"
 #include "sdk/reader_plugin.h"
+
+#include <optional>
 
 struct NetStreamEntry {
     int32_t kind = STREAM_KIND_AUDIO;

@@ -1,13 +1,13 @@
 #include "plugin/network/stream_head.h"
 
-#include <cstring>
-
 #include "foundation/file.h"
 #include "foundation/status.h"
 #include "foundation/strings.h"
 #include "plugin/mpeg/file_scan.h"
 #include "plugin/reading/tag_texts.h"
 #include "sdk/fourcc.h"
+
+#include <cstring>
 
 namespace {
 

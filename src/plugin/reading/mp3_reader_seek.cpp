@@ -1,7 +1,6 @@
 // How the reader finds the frame at which decoding must start for a sample to come out right.
-#include "plugin/reading/mp3_reader.h"
-
 #include "plugin/mpeg/file_scan.h"
+#include "plugin/reading/mp3_reader.h"
 
 #include <cmath>
 
