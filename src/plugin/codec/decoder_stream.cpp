@@ -1,6 +1,7 @@
 #include "plugin/codec/decoder_stream.h"
 
 #include "plugin/codec/frame_decoder.h"
+#include "sdk/status_codes.h"
 
 #include <new>
 
@@ -148,6 +149,16 @@ DecoderStreamResult DecoderStreamOpen(DecoderStreamDesc& stream, bool query) {
     stream.instance = new (std::nothrow)
         DecoderStreamInstance{.outputFrameBytes = OutputFrameBytes(stream), .decoder = std::move(decoder)};
     return stream.instance ? DECODER_STREAM_OK : DECODER_STREAM_NO_MEMORY;
+}
+
+HRESULT OpenPcmDecoder(const MPEGLAYER3WAVEFORMAT& format, uint32_t sourceBytes, DecoderStreamDesc& stream,
+                       GlobalBlock& output) {
+    stream = DescribeDecoderStream(format);
+    DecoderBufferHeader source = {.length = sourceBytes};
+    DecoderBufferHeader needed;
+    if (DecoderStreamSize(stream, source, needed, DECODER_SIZE_OF_OUTPUT) != DECODER_STREAM_OK) return E_FILE_OPEN;
+    if (!output.Resize(needed.length)) return E_OUTOFMEMORY;
+    return DecoderStreamOpen(stream, false) == DECODER_STREAM_OK ? S_OK : E_FILE_OPEN;
 }
 
 DecoderStreamResult DecoderStreamClose(DecoderStreamDesc& stream) {

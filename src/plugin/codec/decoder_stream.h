@@ -2,6 +2,7 @@
 // and a pair of buffer headers carries MP3 bytes in and PCM out.
 #pragma once
 
+#include "foundation/memory.h"
 #include "plugin/mpeg/stream_scan.h"
 
 struct DecoderStreamInstance;
@@ -53,6 +54,10 @@ DecoderStreamResult DecoderStreamSize(const DecoderStreamDesc& stream, DecoderBu
                                       DecoderBufferHeader& output, DecoderSizeDirection direction);
 // With `query` it only says whether it could.
 DecoderStreamResult DecoderStreamOpen(DecoderStreamDesc& stream, bool query);
+// Describes and opens `stream`, and gives `output` room for what `sourceBytes` decode to. E_FILE_OPEN for a
+// format that can't be decoded.
+HRESULT OpenPcmDecoder(const MPEGLAYER3WAVEFORMAT& format, uint32_t sourceBytes, DecoderStreamDesc& stream,
+                       GlobalBlock& output);
 DecoderStreamResult DecoderStreamClose(DecoderStreamDesc& stream);
 // Decodes whole frames until the source or the output's room runs out. Consumed bytes may still wait in
 // the decoder: at a stream's end, call with an empty source until nothing is produced. After a failure

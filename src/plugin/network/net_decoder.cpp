@@ -45,7 +45,7 @@ DWORD NetDecoder::DecodeThread(void* argument) {
 }
 
 HRESULT NetDecoder::Run() {
-    RETURN_IF_FAILED(OpenDecoder());
+    RETURN_IF_FAILED(OpenPcmDecoder(parameters_.format, parameters_.ring->GetBlockSize(), decoder_, output_));
     announced_ = true;
     SendStatus(parameters_.statusSink, NET_STATUS_DECODING_STARTED);
 
@@ -64,15 +64,6 @@ HRESULT NetDecoder::Finish(HRESULT result) {
     parameters_.ring->SignalStop(result);
     if (announced_) SendStatus(parameters_.statusSink, NET_STATUS_DECODING_ENDED);
     return result;
-}
-
-HRESULT NetDecoder::OpenDecoder() {
-    decoder_ = DescribeDecoderStream(parameters_.format);
-    DecoderBufferHeader source = {.length = parameters_.ring->GetBlockSize()};
-    DecoderBufferHeader output;
-    if (DecoderStreamSize(decoder_, source, output, DECODER_SIZE_OF_OUTPUT) != DECODER_STREAM_OK) return E_FILE_OPEN;
-    if (!output_.Resize(output.length)) return E_OUTOFMEMORY;
-    return DecoderStreamOpen(decoder_, false) == DECODER_STREAM_OK ? S_OK : E_FILE_OPEN;
 }
 
 // Goes on after the block is used up until no frame is left in the decoder, as this may be the last block.

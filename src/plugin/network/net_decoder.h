@@ -32,7 +32,6 @@ private:
     static DWORD WINAPI DecodeThread(void* argument);
     HRESULT Run();
     HRESULT Finish(HRESULT result);
-    HRESULT OpenDecoder();
     HRESULT DecodeBlock(MutableByteSpan block);
     HRESULT Deliver(uint32_t bytes);
 

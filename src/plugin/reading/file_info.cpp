@@ -1,5 +1,6 @@
 #include "plugin/reading/file_info.h"
 
+#include "foundation/status.h"
 #include "plugin/mpeg/file_scan.h"
 #include "plugin/mpeg/vbr_info.h"
 #include "plugin/reading/tag_texts.h"
@@ -98,11 +99,8 @@ HRESULT LocateAudio(HANDLE file, int64_t fileSize, AudioLayout& layout) {
     return FindFirstFrame(file, start, layout.dataEnd, layout.firstFrame);
 }
 
-HRESULT ReadMp3FileInfo(HANDLE file, Mp3FileInfo& info, int64_t& dataEnd, DynArray* items) {
-    AudioLayout layout;
-    HRESULT status = LocateAudio(file, dataEnd, layout);
-    dataEnd = layout.dataEnd;
-    if (SUCCEEDED(status)) status = ImportTagTexts(file, layout.tagFlags, info, items);
+HRESULT ReadMp3FileInfo(HANDLE file, const AudioLayout& layout, Mp3FileInfo& info, DynArray* items) {
+    const HRESULT status = ImportTagTexts(file, layout.tagFlags, info, items);
     if (SUCCEEDED(status)) {
         TakeFormat(layout.firstFrame.header, info);
         const StreamLength length = MeasureLength(file, layout, info.lengthMode);
@@ -117,6 +115,7 @@ HRESULT ReadMp3FileInfo(HANDLE file, Mp3FileInfo& info, int64_t& dataEnd, DynArr
 HRESULT LoadMp3FileInfo(const wchar_t* path, Mp3FileInfo& info, DynArray* items) {
     const UniqueFile file = OpenForReading(path);
     if (!file) return E_FILE_OPEN;
-    int64_t dataEnd = GetFileSize64(file.Get());
-    return ReadMp3FileInfo(file.Get(), info, dataEnd, items);
+    AudioLayout layout;
+    RETURN_IF_FAILED(LocateAudio(file.Get(), GetFileSize64(file.Get()), layout));
+    return ReadMp3FileInfo(file.Get(), layout, info, items);
 }

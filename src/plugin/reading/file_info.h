@@ -19,6 +19,6 @@ struct AudioLayout {
 HRESULT LocateAudio(HANDLE file, int64_t fileSize, AudioLayout& layout);
 
 // Both work out the length in the way that `info.lengthMode` names, and add the tags' texts to `items`
-// unless that is null. `dataEnd` comes in as the file's size and loses an ID3v1 tag.
-HRESULT ReadMp3FileInfo(HANDLE file, Mp3FileInfo& info, int64_t& dataEnd, DynArray* items);
+// unless that is null.
+HRESULT ReadMp3FileInfo(HANDLE file, const AudioLayout& layout, Mp3FileInfo& info, DynArray* items);
 HRESULT LoadMp3FileInfo(const wchar_t* path, Mp3FileInfo& info, DynArray* items);

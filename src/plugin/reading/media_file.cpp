@@ -1,10 +1,10 @@
 #include "plugin/reading/media_file.h"
 
-#include "foundation/format.h"
 #include "foundation/resources.h"
 #include "foundation/status.h"
 #include "foundation/strings.h"
 #include "foundation/time_units.h"
+#include "plugin/server/format_text.h"
 #include "resources/plugin_ids.h"
 
 namespace {
@@ -13,17 +13,13 @@ constexpr int kInfoTextChars = 260;
 
 // False for a kind of text that an MP3 file doesn't have.
 bool DescribeFormat(const Mp3FileInfo& info, int32_t type, wchar_t (&text)[kInfoTextChars]) {
-    ResourceModule& strings = *g_resourceStrings;
-    const wchar_t* channels = strings.GetString(info.channels == 1 ? IDS_MONO : IDS_STEREO);
-    const int kbps = info.bitrate / 1000;
+    const DescribedFormat format = {info.bitrate, info.sampleRate, info.channels, info.isVbr != 0};
     if (type == MEDIA_INFO_TEXT_CODEC)
-        StrCopyN(text, strings.GetString(IDS_CODEC_NAME));
-    else if (type == MEDIA_INFO_TEXT_SUMMARY && info.isVbr)
-        FormatText(text, strings.GetString(IDS_VBR_SUMMARY), info.sampleRate, channels);
+        StrCopyN(text, g_resourceStrings->GetString(IDS_CODEC_NAME));
     else if (type == MEDIA_INFO_TEXT_SUMMARY)
-        FormatText(text, strings.GetString(IDS_CBR_SUMMARY), kbps, info.sampleRate, channels);
+        FormatSummaryText(format, text, kInfoTextChars);
     else if (type == MEDIA_INFO_TEXT_BITRATE)
-        FormatText(text, strings.GetString(info.isVbr ? IDS_VBR : IDS_KBPS), kbps);
+        FormatBitrateText(format, text, kInfoTextChars);
     else
         return false;
     return true;

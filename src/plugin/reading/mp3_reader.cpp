@@ -68,11 +68,10 @@ HRESULT Mp3Reader::Open(const wchar_t* path, uint32_t flags) {
 HRESULT Mp3Reader::OpenFile(const wchar_t* path) {
     file_ = OpenForReading(path);
     if (!file_) return E_FILE_OPEN;
-    int64_t size = GetFileSize64(file_.Get());
-    RETURN_IF_FAILED(LocateAudio(file_.Get(), size, layout_));
+    RETURN_IF_FAILED(LocateAudio(file_.Get(), GetFileSize64(file_.Get()), layout_));
     RETURN_IF_FAILED(OpenDecoder());
     RETURN_IF_FAILED(ResetInfo());
-    RETURN_IF_FAILED(ReadMp3FileInfo(file_.Get(), info_, size, metadataItems_.Get()));
+    RETURN_IF_FAILED(ReadMp3FileInfo(file_.Get(), layout_, info_, metadataItems_.Get()));
     infoValid_ = true;
     return S_OK;
 }
@@ -89,12 +88,7 @@ HRESULT Mp3Reader::OpenDecoder() {
     // The probe averages over its frames, but the host is told the format of the first.
     format.wfx.nChannels = FrameChannelCount(layout_.firstFrame.header);
     format.wfx.nSamplesPerSec = FrameSampleRate(layout_.firstFrame.header);
-    stream_ = DescribeDecoderStream(format);
-    DecoderBufferHeader source = {.length = kInputBytes};
-    DecoderBufferHeader output;
-    if (DecoderStreamSize(stream_, source, output, DECODER_SIZE_OF_OUTPUT) != DECODER_STREAM_OK) return E_FILE_OPEN;
-    if (!output_.Resize(output.length)) return E_OUTOFMEMORY;
-    return DecoderStreamOpen(stream_, false) == DECODER_STREAM_OK ? S_OK : E_FILE_OPEN;
+    return OpenPcmDecoder(format, kInputBytes, stream_, output_);
 }
 
 HRESULT Mp3Reader::Close() {

@@ -4,6 +4,7 @@
 #include "foundation/resources.h"
 #include "foundation/status.h"
 #include "foundation/strings.h"
+#include "plugin/server/format_text.h"
 #include "plugin/writing/writer_plugin.h"
 #include "resources/plugin_ids.h"
 
@@ -47,17 +48,15 @@ HRESULT Mp3WriterPlugin::GetTemplateText(const EncodeTemplate* encodeTemplate, w
     const Mp3EncodeSettings* settings = GetEncodeSettings(encodeTemplate);
     if (!settings) return E_FAIL;
 
-    const WAVEFORMATEX& format = encodeTemplate->format->format;
-    const wchar_t* channels = Text(format.nChannels == 1 ? IDS_MONO : IDS_STEREO);
-    const int kilobits = settings->bitrate / kKilo;
+    const WAVEFORMATEX& pcm = encodeTemplate->format->format;
+    const DescribedFormat format = {settings->bitrate, static_cast<int32_t>(pcm.nSamplesPerSec), pcm.nChannels,
+                                    settings->vbrOn != 0};
     if (type == TEXT_CODEC)
         StrCopyN(buffer, Text(IDS_CODEC_NAME), capacity);
-    else if (type == TEXT_SUMMARY && settings->vbrOn)
-        FormatText(buffer, capacity, Text(IDS_VBR_SUMMARY), format.nSamplesPerSec, channels);
     else if (type == TEXT_SUMMARY)
-        FormatText(buffer, capacity, Text(IDS_CBR_SUMMARY), kilobits, format.nSamplesPerSec, channels);
+        FormatSummaryText(format, buffer, capacity);
     else if (type == TEXT_BITRATE)
-        FormatText(buffer, capacity, Text(settings->vbrOn ? IDS_VBR : IDS_KBPS), kilobits);
+        FormatBitrateText(format, buffer, capacity);
     else
         return S_FALSE;
     return S_OK;
