@@ -27,7 +27,7 @@ wchar_t* StrCopyN(wchar_t* dst, const wchar_t* src, int capacity) {
 }
 
 int StrCopyNLen(wchar_t* dst, const wchar_t* src, int capacity) {
-    return capacity < 0 ? 0 : StrLen(StrCopyN(dst, src, capacity));
+    return capacity <= 0 ? 0 : StrLen(StrCopyN(dst, src, capacity));
 }
 
 wchar_t* StrAppendN(wchar_t* dst, const wchar_t* src, int capacity) {

@@ -15,7 +15,8 @@ char* AnsiStrCopy(char* dst, const char* src);
 
 // Fills the rest of the capacity with zeros.
 wchar_t* StrCopyN(wchar_t* dst, const wchar_t* src, int capacity);
-// As StrCopyN, and returns the length of `dst` afterwards: 0 for a negative capacity.
+// As StrCopyN, and returns the length of `dst` afterwards: 0 for a capacity of 0 or less, which leaves
+// `dst` unread.
 int StrCopyNLen(wchar_t* dst, const wchar_t* src, int capacity);
 wchar_t* StrAppendN(wchar_t* dst, const wchar_t* src, int capacity);
 

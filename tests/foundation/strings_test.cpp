@@ -8,8 +8,10 @@ TEST(Strings, BoundedCopiesCutAndTerminate) {
     wchar_t text[8] = L"1234567";
     EXPECT_STREQ(StrCopyN(text, L"abcdef", 4), L"abc");
     EXPECT_EQ(text[4], L'5');
-    EXPECT_EQ(StrCopyNLen(text, L"x", 0), 3);
+    // A buffer without room may hold no terminator either, so it isn't read.
+    EXPECT_EQ(StrCopyNLen(text, L"x", 0), 0);
     EXPECT_EQ(StrCopyNLen(text, L"x", -1), 0);
+    EXPECT_STREQ(text, L"abc");
     EXPECT_STREQ(StrAppendN(text, L"def", 4), L"abc");
     EXPECT_STREQ(StrAppendN(text, L"defghijk"), L"abcdefg");
 }
