@@ -10,6 +10,7 @@
 namespace {
 
 using namespace test;
+using namespace std::string_view_literals;
 
 Bytes EmptyFrame(int rate, int bitrateIndex, bool padded = false, MpegChannelMode mode = MPEG_MODE_STEREO) {
     MpegFrameHeader header = MakeLayer3Header(rate, bitrateIndex, mode);
@@ -139,6 +140,23 @@ TEST(VbrHeaders, XingIsFoundWhereTheChannelModePutsIt) {
     EXPECT_EQ(std::tuple(length, info.flags, info.frames, info.quality), std::tuple(417, 15u, 5, -1));
     ASSERT_TRUE(ParseXingFrame(info, XingFrame(MPEG_MODE_MONO, 21), nullptr, true));
     EXPECT_EQ(std::tuple(info.frames, info.bytes, info.quality), std::tuple(1000, 256000, 77));
+}
+
+TEST(VbrHeaders, LameNamesItsHeaderFrameInfoAtAConstantBitRate) {
+    for (const char* mode : {"-b128", "-V2"}) {
+        const Bytes file = MakeLameMp3({mode}, 44100, 2, 1);
+        const Frames frames = SplitFrames(file);
+        XingFrameInfo info;
+        ASSERT_TRUE(ParseXingFrame(info, frames[0], nullptr, true)) << mode;
+        EXPECT_EQ(info.isInfo, mode == "-b128"sv);
+        EXPECT_TRUE(IsVbrHeaderFrame(frames[0]));
+        EXPECT_FALSE(IsVbrHeaderFrame(frames[1]));
+
+        MPEGLAYER3WAVEFORMAT format;
+        Mp3StreamScan(file, format, false, nullptr);
+        EXPECT_EQ((format.fdwFlags & MP3_FORMAT_VBR) != 0, !info.isInfo) << mode;
+    }
+    EXPECT_TRUE(IsVbrHeaderFrame(VbriFrameFor(Frames(3, SilentFrame()), 1152, 0)));
 }
 
 TEST(VbrHeaders, TablesGiveDurationAndOffsets) {

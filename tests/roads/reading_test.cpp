@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "host/opened_file.h"
-#include "tests/support/tools.h"
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 namespace {
@@ -70,9 +70,9 @@ TEST_P(ReadingVariants, AgreeWithFfmpegStraightThroughAndAtAnyPosition) {
     ASSERT_EQ(file.Format().nSamplesPerSec, recipe.sampleRate);
     ASSERT_EQ(file.Format().nChannels, recipe.channels);
 
-    // An "Info" frame plays as silence. A Xing frame doesn't, and its count is taken to include itself.
+    // ffmpeg's Xing frame doesn't count itself, and its "Info" frame is the same frame.
     const bool info = recipe.xing && recipe.kilobits != 0;
-    const int64_t length = (frames.size() - (recipe.xing && !info ? 2 : 0)) * frameSamples - (vbri ? kVbriDelay : 0);
+    const int64_t length = (frames.size() - (recipe.xing ? info ? 1 : 2 : 0)) * frameSamples - (vbri ? kVbriDelay : 0);
     const bool estimated = recipe.kilobits != 0 && length > 132300;
     EXPECT_NEAR(file.Length(), length, estimated ? 3 : 0);
 
@@ -80,7 +80,7 @@ TEST_P(ReadingVariants, AgreeWithFfmpegStraightThroughAndAtAnyPosition) {
     EXPECT_EQ(ours.size(), std::min(file.Length(), length) * recipe.channels);
     EXPECT_GT(Rms(ours), 1000);
     const Pcm theirs = Listen(path).samples;
-    const int trimmed = recipe.xing ? kCodecDelay + (info ? frameSamples : 0) : 0;
+    const int trimmed = recipe.xing ? kCodecDelay : 0;
     EXPECT_LE(MaxDifference(std::span(ours).subspan(trimmed * recipe.channels),
                             std::span(theirs).subspan(vbri ? kVbriDelay * recipe.channels : 0)),
               2);
@@ -111,6 +111,38 @@ const Variant kVariants[] = {
     {"Mpeg25Xing", {11025, 2, 0, 4, true}},
 };
 INSTANTIATE_TEST_SUITE_P(, ReadingVariants, testing::ValuesIn(kVariants),
+                         [](const auto& test) { return test.param.name; });
+
+// Files as other encoders make them, judged by a decoder that we didn't write.
+struct ForeignFile {
+    const char* name;
+    std::function<Bytes()> make;
+    const wchar_t* bitrateText = nullptr;
+};
+
+class OtherEncoders : public Reading, public testing::WithParamInterface<ForeignFile> {};
+
+TEST_P(OtherEncoders, GiveExactlyTheSamplesOfMpg123) {
+    const OpenedFile file = Open(GetParam().make());
+    const Pcm theirs = DecodeWithMpg123(path);
+    const int channels = file.Format().nChannels;
+    EXPECT_EQ(file.Length() * channels, std::ssize(theirs));
+    const Pcm ours = ReadAll(file);
+    ASSERT_EQ(ours.size(), theirs.size());
+    EXPECT_LE(MaxDifference(ours, theirs), 1);
+    if (GetParam().bitrateText) {
+        EXPECT_EQ(file.InfoText(MEDIA_INFO_TEXT_BITRATE), GetParam().bitrateText);
+    }
+
+    ExpectRandomReadsMatch(file, ours);
+    ExpectRandomReadsMatch({library, path, MEDIA_OPEN_SEEK_INDEX}, ours);
+}
+
+const ForeignFile kForeignFiles[] = {
+    {"LameCbr", [] { return MakeLameMp3({"-b128"}); }, L"128 Kbps"},
+    {"FfmpegCbr", [] { return MakeMp3({44100, 2, 128, 10, true}); }, L"128 Kbps"},
+};
+INSTANTIATE_TEST_SUITE_P(, OtherEncoders, testing::ValuesIn(kForeignFiles),
                          [](const auto& test) { return test.param.name; });
 
 // At this rate decoders differ over the band that lines 330 and 331 belong to, and ffmpeg loses most of

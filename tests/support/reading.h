@@ -1,8 +1,9 @@
-// What tests of reading share: MP3 files that ffmpeg makes.
+// What tests of reading share: MP3 files that ffmpeg and lame make, and what mpg123 hears in them.
 #pragma once
 
 #include "tests/support/listening.h"
 #include "tests/support/mp3_frames.h"
+#include "tests/support/tools.h"
 
 namespace test {
 
@@ -18,5 +19,11 @@ struct Mp3Recipe {
 
 // Sweeps over noise, so that no two stretches are alike. No tags.
 Bytes MakeMp3(const Mp3Recipe& recipe);
+// The same sound, encoded by lame with its own defaults and these options. No tags.
+Bytes MakeLameMp3(std::vector<Word> options, int sampleRate = 44100, int channels = 2, double seconds = 10);
+
+// Every sample of every audio frame, interleaved: mpg123 without gapless trimming. Other encoders' files
+// are judged by it.
+Pcm DecodeWithMpg123(const Path& path);
 
 }  // namespace test

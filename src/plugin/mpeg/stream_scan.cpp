@@ -116,11 +116,12 @@ int MeanBitrate(const FrameStatistics& frames) {
     return period != 0 ? frames.bitratePattern.PeriodSum() / period : frames.bitrate.Average();
 }
 
-// 0 unless the frame is a VBR header with both totals.
+// 0 unless the frame is a VBR header with both totals. An "Info" frame says that the rate is constant.
 int BitrateFromVbrHeader(ByteSpan frame, int rate) {
     if (const auto vbri = FindVbriHeader(frame)) return AverageBitrate(vbri->bytes, vbri->frames, rate);
     const auto xing = FindXingHeader(frame);
-    return xing && xing->frames > 0 && xing->bytes > 0 ? AverageBitrate(xing->bytes, xing->frames, rate) : 0;
+    if (!xing || xing->isInfo) return 0;
+    return xing->frames > 0 && xing->bytes > 0 ? AverageBitrate(xing->bytes, xing->frames, rate) : 0;
 }
 
 }  // namespace

@@ -27,12 +27,15 @@ bool ParseXingFrame(XingFrameInfo& info, ByteSpan frame, int* frameLength, bool 
     if (frame.size() < kFrameHeaderBytes) return false;
     MpegFrameHeader header;
     UnpackFrameHeader(header, frame.data());
-    if (!HasTextAt(frame, XingTagOffset(header), "Xing")) return false;
+    const size_t tagOffset = XingTagOffset(header);
+    const bool isInfo = HasTextAt(frame, tagOffset, "Info");
+    if (!isInfo && !HasTextAt(frame, tagOffset, "Xing")) return false;
     if (frameLength) *frameLength = FrameLengthOrZero(frame);
 
+    info.isInfo = isInfo;
     info.isMpeg1 = header.version == MPEG_VERSION_1;
     info.sampleRate = FrameSampleRate(header);
-    ByteReader reader(frame.subspan(XingTagOffset(header) + 4));
+    ByteReader reader(frame.subspan(tagOffset + 4));
     info.flags = reader.ReadBe<uint32_t>();
     ReadXingNumber(reader, info.flags & XING_HAS_FRAMES, fill, info.frames);
     ReadXingNumber(reader, info.flags & XING_HAS_BYTES, fill, info.bytes);
@@ -82,6 +85,12 @@ std::optional<XingFrameInfo> FindXingHeader(ByteSpan frame) {
         frame.size() < XingTagOffset(header) + kFullXingHeaderBytes || !ParseXingFrame(info, frame, nullptr, true))
         return std::nullopt;
     return info;
+}
+
+bool IsVbrHeaderFrame(ByteSpan frame) {
+    XingFrameInfo xing;
+    VbriFrameBlock vbri;
+    return ParseXingFrame(xing, frame, nullptr, false) || ParseVbriFrame(vbri, frame);
 }
 
 bool ReadXingFrameAt(int64_t& offset, HANDLE file, XingFrameInfo* info) {

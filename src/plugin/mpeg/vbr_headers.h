@@ -29,6 +29,8 @@ struct XingFrameInfo {
     int32_t bytes = 0;
     int32_t quality = 0;
     XingToc toc = {};
+    // Encoders name the frame "Info" instead of "Xing" when they kept the bit rate constant.
+    bool isInfo = false;
 };
 
 inline constexpr size_t kVbriTagOffset = 36;
@@ -58,7 +60,9 @@ static_assert(sizeof(VbriFrameBlock) == 70);
 // Where "Xing" stands in a frame with this header.
 size_t XingTagOffset(const MpegFrameHeader& header);
 
-// Without `fill` only the format and the flags are taken. `frameLength` is 0 for an invalid header.
+// True for a "Xing" and for an "Info" frame, which carries the same fields; `info.isInfo` tells them
+// apart. Without `fill` only the format, the name and the flags are taken. `frameLength` is 0 for an
+// invalid header.
 bool ParseXingFrame(XingFrameInfo& info, ByteSpan frame, int* frameLength, bool fill);
 // The table's offset counts from the frame's first byte.
 bool ParseVbriFrame(VbriFrameBlock& block, ByteSpan frame);
@@ -69,6 +73,9 @@ uint32_t ReadVbriEntry(ByteReader& table, size_t entrySize);
 // all its fields, counts.
 std::optional<VbriFrameBlock> FindVbriHeader(ByteSpan frame);
 std::optional<XingFrameInfo> FindXingHeader(ByteSpan frame);
+
+// Whether a frame is one that only describes the stream, a Xing, Info or VBRI frame, and so never plays.
+bool IsVbrHeaderFrame(ByteSpan frame);
 
 // Each moves `offset` past the frame when it finds one.
 bool ReadXingFrameAt(int64_t& offset, HANDLE file, XingFrameInfo* info);

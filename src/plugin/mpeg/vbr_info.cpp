@@ -32,9 +32,9 @@ bool VbrInfo::Parse(ByteSpan bytes, uint32_t fileSize) {
 
     const ByteSpan frame = bytes.subspan(firstFrameBit / 8);
     if (ReadVbriHeader(frame) || ReadXingHeader(frame)) {
-        record_.isVbr = true;
+        record_.isVbr = vbri_ || !xing_->isInfo;
         record_.headerFound = true;
-        record_.seekable = vbri_ || (xing_->flags & XING_HAS_TOC);
+        record_.seekable = !record_.isVbr || vbri_ || (xing_->flags & XING_HAS_TOC);
     }
     return true;
 }
@@ -51,7 +51,7 @@ bool VbrInfo::ReadVbriHeader(ByteSpan frame) {
     vbri_ = header;
     byteCount_ = header->bytes;
     record_.durationMs = 0;
-    TakeFrameCount(header->frames);
+    TakeFrameCount(header->frames, true);
     return true;
 }
 
@@ -59,14 +59,16 @@ bool VbrInfo::ReadXingHeader(ByteSpan frame) {
     xing_ = FindXingHeader(frame);
     if (!xing_) return false;
     if (xing_->flags & XING_HAS_BYTES) byteCount_ = xing_->bytes;
-    if (xing_->frames > 0) TakeFrameCount(xing_->frames);
+    // An "Info" frame's byte count takes in the frame itself, so the bit rate of the frames is the truer one.
+    if (xing_->frames > 0) TakeFrameCount(xing_->frames, !xing_->isInfo);
     return true;
 }
 
-void VbrInfo::TakeFrameCount(uint32_t frames) {
+void VbrInfo::TakeFrameCount(uint32_t frames, bool averageBitrate) {
     if (frames == 0) return;
     const int rate = record_.sampleRate;
     record_.durationMs = SaturateToInt32(int64_t{frames} * Layer3SamplesPerFrame(rate) * 1000 / rate);
+    if (!averageBitrate) return;
     record_.bitrate = AverageBitrate(byteCount_, frames, rate);
     record_.format.wfx.nAvgBytesPerSec = record_.bitrate / 8;
 }

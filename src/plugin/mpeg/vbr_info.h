@@ -33,7 +33,7 @@ public:
 private:
     bool ReadVbriHeader(ByteSpan frame);
     bool ReadXingHeader(ByteSpan frame);
-    void TakeFrameCount(uint32_t frames);
+    void TakeFrameCount(uint32_t frames, bool averageBitrate);
     bool HasXingToc() const;
     double FrameMilliseconds() const;
     double OffsetFromVbriTable(double frame) const;

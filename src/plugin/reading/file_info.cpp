@@ -33,10 +33,11 @@ bool HasPlaceholderCount(const AudioLayout& layout) {
     return (HasXingFrameCount(layout) && layout.xing->frames <= 1) || (layout.vbri && layout.vbri->frames <= 1);
 }
 
-// Both kinds of header count their own frame.
+// A VBRI and a Xing frame count themselves; encoders count only the audio frames after an "Info" frame.
 std::optional<StreamLength> LengthFromVbrHeader(const AudioLayout& layout) {
     const int64_t frameSamples = Layer3SamplesPerFrame(FrameSampleRate(layout.firstFrame.header));
     if (HasXingFrameCount(layout)) {
+        if (layout.xing->isInfo) return StreamLength{layout.xing->frames * frameSamples, false};
         const bool markedConstant = (layout.xing->flags & XING_HAS_QUALITY) && layout.xing->quality <= 0;
         return StreamLength{(layout.xing->frames - 1) * frameSamples, !markedConstant};
     }
