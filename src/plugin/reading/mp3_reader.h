@@ -10,7 +10,7 @@
 
 enum Mp3OpenFlags : uint32_t {
     MP3_OPEN_RESYNC = 0x1,      // A seek may pass over junk between frames.
-    MP3_OPEN_SEEK_INDEX = 0x2,  // Fill the seek index at once, if need be with estimates.
+    MP3_OPEN_SEEK_INDEX = 0x2,  // Fill the seek index at once where the file's numbers tell exact samples.
 };
 
 struct IMp3Reader : IUnknown {
@@ -71,7 +71,6 @@ private:
     void AddSeekPoint(int64_t sample, int64_t offset) { index_.Add({sample, offset}); }
     void BuildSeekIndex();
     void BuildSeekIndexCbr();
-    void BuildSeekIndexFromXingToc(const XingFrameInfo& xing);
     HRESULT BuildSeekIndexFromVbriToc(const VbriFrameBlock& vbri);
 
     UniqueFile file_;

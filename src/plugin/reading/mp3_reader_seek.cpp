@@ -71,21 +71,21 @@ HRESULT Mp3Reader::WalkRunUp(FileWindow& window, int64_t from, int64_t target, R
     return window.ReadFailed() || (!resync && sample < from) ? E_FILE_READ : S_OK;
 }
 
-// A VBRI table is exact, so it is used even when the host didn't ask for an index.
+// A VBRI table is exact, so it is used even when the host didn't ask for an index. A Xing table isn't:
+// it names a byte for each percent of the time, and no frame's sample would be known, so the walks of
+// the seeks fill the index instead.
 void Mp3Reader::BuildSeekIndex() {
     index_ = SeekIndex(layout_.firstFrame.offset, layout_.dataEnd / kTenths);
     const bool asked = openFlags_ & MP3_OPEN_SEEK_INDEX;
+    if (asked) openFlags_ |= MP3_OPEN_RESYNC;
     if (asked && !info_.isVbr)
         BuildSeekIndexCbr();
-    else if (asked && layout_.xing && (layout_.xing->flags & XING_HAS_TOC))
-        BuildSeekIndexFromXingToc(*layout_.xing);
     else if (layout_.vbri)
         BuildSeekIndexFromVbriToc(*layout_.vbri);
 }
 
 // One frame out of place shows that arithmetic can't number this file's frames; walks will have to.
 void Mp3Reader::BuildSeekIndexCbr() {
-    openFlags_ |= MP3_OPEN_RESYNC;
     FileWindow window(file_.Get(), layout_.dataEnd);
     SeekIndex index = index_;
     FileFrame frame = layout_.firstFrame;
@@ -95,17 +95,6 @@ void Mp3Reader::BuildSeekIndexCbr() {
         index.Add({*number * frame.header.samples, frame.offset});
     }
     index_ = index;
-}
-
-void Mp3Reader::BuildSeekIndexFromXingToc(const XingFrameInfo& xing) {
-    openFlags_ |= MP3_OPEN_RESYNC;
-    FileWindow window(file_.Get(), layout_.dataEnd);
-    for (int tenth = 1; tenth < kTenths; ++tenth) {
-        const int64_t distance = int64_t{xing.toc[kXingTocSize / kTenths * tenth]} * xing.bytes / kXingTocScale;
-        FileFrame frame;
-        if (!FindFrameNear(window, layout_.firstFrame.offset + distance, frame)) return;
-        AddSeekPoint(endSample_ / kTenths * tenth, frame.offset);
-    }
 }
 
 HRESULT Mp3Reader::BuildSeekIndexFromVbriToc(const VbriFrameBlock& vbri) {
