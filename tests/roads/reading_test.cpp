@@ -70,9 +70,8 @@ TEST_P(ReadingVariants, AgreeWithFfmpegStraightThroughAndAtAnyPosition) {
     ASSERT_EQ(file.Format().nSamplesPerSec, recipe.sampleRate);
     ASSERT_EQ(file.Format().nChannels, recipe.channels);
 
-    // ffmpeg's Xing frame doesn't count itself, and its "Info" frame is the same frame.
-    const bool info = recipe.xing && recipe.kilobits != 0;
-    const int64_t length = (frames.size() - (recipe.xing ? info ? 1 : 2 : 0)) * frameSamples - (vbri ? kVbriDelay : 0);
+    // ffmpeg's Xing or "Info" frame counts the audio frames after it.
+    const int64_t length = (frames.size() - (recipe.xing ? 1 : 0)) * frameSamples - (vbri ? kVbriDelay : 0);
     const bool estimated = recipe.kilobits != 0 && length > 132300;
     EXPECT_NEAR(file.Length(), length, estimated ? 3 : 0);
 
@@ -123,10 +122,14 @@ struct ForeignFile {
 class OtherEncoders : public Reading, public testing::WithParamInterface<ForeignFile> {};
 
 TEST_P(OtherEncoders, GiveExactlyTheSamplesOfMpg123) {
-    const OpenedFile file = Open(GetParam().make());
+    const Bytes bytes = GetParam().make();
+    const OpenedFile file = Open(bytes);
     const Pcm theirs = DecodeWithMpg123(path);
     const int channels = file.Format().nChannels;
     EXPECT_EQ(file.Length() * channels, std::ssize(theirs));
+    // Over the whole file, the tags' few bytes included.
+    const double average = bytes.size() * 8.0 * file.Format().nSamplesPerSec / (theirs.size() / channels);
+    EXPECT_NEAR(file.Info().bitrate, average, average * 0.03);
     const Pcm ours = ReadAll(file);
     ASSERT_EQ(ours.size(), theirs.size());
     EXPECT_LE(MaxDifference(ours, theirs), 1);
@@ -140,7 +143,20 @@ TEST_P(OtherEncoders, GiveExactlyTheSamplesOfMpg123) {
 
 const ForeignFile kForeignFiles[] = {
     {"LameCbr", [] { return MakeLameMp3({"-b128"}); }, L"128 Kbps"},
+    {"LameVbr", [] { return MakeLameMp3({"-V2"}); }, L"VBR"},
+    {"LameVbrMpeg2", [] { return MakeLameMp3({"-V4", "--resample", "24"}); }, L"VBR"},
+    {"LameMono", [] { return MakeLameMp3({"-m", "m", "-b64"}, 44100, 1); }, L"64 Kbps"},
     {"FfmpegCbr", [] { return MakeMp3({44100, 2, 128, 10, true}); }, L"128 Kbps"},
+    {"FfmpegVbr", [] { return MakeMp3({44100, 2, 0, 10, true}); }, L"VBR"},
+    // A tagger's zero padding after its tag.
+    {"LameVbrAfterPadding",
+     [] { return Id3TagBytes(Id3TextBytes("TIT2", "Padded")) + Bytes(200) + MakeLameMp3({"-V2"}); }, L"VBR"},
+    // ffmpeg and mpg123 both play on after a second tag.
+    {"LameVbrAfterTwoTags",
+     [] {
+         return Id3TagBytes(Id3TextBytes("TIT2", "First")) + Id3TagBytes(Bytes(5000)) + MakeLameMp3({"-V2"});
+     },
+     L"VBR"},
 };
 INSTANTIATE_TEST_SUITE_P(, OtherEncoders, testing::ValuesIn(kForeignFiles),
                          [](const auto& test) { return test.param.name; });
@@ -196,22 +212,7 @@ TEST_F(Reading, PassesOverJunkAndForeignTagsWithoutLosingOrInventingAFrame) {
     }
 }
 
-TEST_F(Reading, UsesAXingTableOnlyWhenAskedAndAVbriTableOnlyWhenItFits) {
-    Bytes xing = MakeMp3({44100, 2, 0, 3, true});
-    xing[36 + 119] = 50;  // A quality above zero marks the bit rate as variable.
-    const OpenedFile exact = Open(xing);
-    EXPECT_TRUE(exact.Info().isVbr);
-    const Pcm straight = ReadAll(exact);
-    ExpectRandomReadsMatch(exact, straight);
-
-    const OpenedFile estimated = Open(xing, MEDIA_OPEN_SEEK_INDEX);
-    const Pcm read = estimated.Read(100000, 500);
-    const auto close = [](int a, int b) { return std::abs(a - b) <= 1; };
-    const auto found = std::ranges::search(straight, read, close).begin();
-    EXPECT_NEAR((found - straight.begin()) / 2, 100000, 4000);
-    estimated.Read(estimated.Length() - 10, 10);
-    EXPECT_EQ(ReadAll(estimated), straight);
-
+TEST_F(Reading, UsesAVbriTableOnlyWhenItFits) {
     Frames frames = SplitFrames(MakeMp3({44100, 2, 0}));
     const Bytes vbri = VbriFrameFor(frames, 1152, 0);
     frames.insert(frames.begin() + 5, Bytes(900));

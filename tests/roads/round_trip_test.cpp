@@ -1,7 +1,7 @@
 // The plug-in's two sides together: reading what it saved, and saving what it reads.
 #include "host/opened_file.h"
+#include "tests/support/reading.h"
 #include "tests/support/saving.h"
-#include "tests/support/tools.h"
 
 #include <cmath>
 
@@ -25,6 +25,21 @@ TEST_F(RoundTrip, AVbrFileLinesUpWithItsSourceFromTheFirstSampleToTheLast) {
         for (size_t i = 0; i < tones.size(); ++i) squares += std::pow(decoded[i] - tones[i], 2);
         EXPECT_LT(std::sqrt(squares / tones.size()), 100);
     }
+}
+
+// Our Xing frame counts itself, as other encoders' frames don't: the file must keep every frame, and
+// no more, and no trimmed delay.
+TEST_F(RoundTrip, OurOwnXingFileKeepsItsLengthAndItsStart) {
+    Configure(9, {{kFlags, 0x10}});
+    ASSERT_EQ(Write(ToneSource(44100, 2, 30000).Get()), S_OK);
+    const Bytes file = ReadBytes(path);
+    ASSERT_EQ(BigEndianAt(file, 36, 4), BigEndianAt(ToBytes("Xing"), 0, 4));
+    const host::OpenedFile opened(library, path);
+    EXPECT_EQ(opened.Length(), std::ssize(WalkFrames(file)) * 1152 - 1152);
+    const std::vector<int16_t> ours = opened.Read(0, opened.Length() + 1000);
+    const Pcm theirs = DecodeWithMpg123(path);
+    ASSERT_EQ(ours.size(), theirs.size());
+    EXPECT_LE(MaxDifference(ours, theirs), 1);
 }
 
 TEST_F(RoundTrip, AnOpenedMp3IsSavedAgainWithItsOwnSettingsButNotOverItself) {

@@ -67,6 +67,16 @@ uint32_t Id3v2TagLength(ByteSpan bytes) {
     return size + kId3v2HeaderBytes * (hasFooter ? 2 : 1);
 }
 
+int64_t SkipId3v2Tags(HANDLE file, int64_t offset, int64_t end) {
+    uint8_t header[kId3v2HeaderBytes];
+    while (ReadExactlyAt(file, offset, header)) {
+        const uint32_t length = Id3v2TagLength(header);
+        if (length == 0 || offset + length >= end) break;
+        offset += length;
+    }
+    return offset;
+}
+
 bool DetectTags(HANDLE file, int64_t& audioEnd, int64_t* audioStart, uint32_t* tagFlags) {
     uint32_t flags = 0;
     bool found = false;

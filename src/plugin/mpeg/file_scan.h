@@ -24,6 +24,8 @@ HRESULT FindFrameHeaderInBuffer(ByteSpan bytes, MpegFrameHeader& header, bool re
 
 // The whole length of the ID3v2 tag that `bytes` begin with; 0 when they don't hold a tag's header.
 uint32_t Id3v2TagLength(ByteSpan bytes);
+// Past the ID3v2 tags that follow one another from `offset` on, short of `end`.
+int64_t SkipId3v2Tags(HANDLE file, int64_t offset, int64_t end);
 // Moves `audioEnd` before an ID3v1 tag and `audioStart` past an ID3v2 tag, and rewinds the file.
 bool DetectTags(HANDLE file, int64_t& audioEnd, int64_t* audioStart, uint32_t* tagFlags);
 

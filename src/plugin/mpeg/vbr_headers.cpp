@@ -30,7 +30,8 @@ bool ParseXingFrame(XingFrameInfo& info, ByteSpan frame, int* frameLength, bool 
     const size_t tagOffset = XingTagOffset(header);
     const bool isInfo = HasTextAt(frame, tagOffset, "Info");
     if (!isInfo && !HasTextAt(frame, tagOffset, "Xing")) return false;
-    if (frameLength) *frameLength = FrameLengthOrZero(frame);
+    const int length = FrameLengthOrZero(frame);
+    if (frameLength) *frameLength = length;
 
     info.isInfo = isInfo;
     info.isMpeg1 = header.version == MPEG_VERSION_1;
@@ -43,8 +44,21 @@ bool ParseXingFrame(XingFrameInfo& info, ByteSpan frame, int* frameLength, bool 
         const ByteSpan toc = reader.Take(kXingTocSize);
         if (fill) std::ranges::copy(toc, info.toc);
     }
-    info.quality = fill && (info.flags & XING_HAS_QUALITY) ? reader.ReadBe<int32_t>() : -1;
+    const int32_t quality = info.flags & XING_HAS_QUALITY ? reader.ReadBe<int32_t>() : -1;
+    info.quality = fill ? quality : -1;
+
+    // Encoders follow the fields with an extension that begins with their name; this system leaves
+    // zeros there, and its count takes in the header frame itself.
+    const size_t fieldsEnd = tagOffset + 4 + reader.Position();
+    const ByteSpan rest = frame.first(std::min<size_t>(frame.size(), std::max(length, 0))).subspan(
+        std::min(fieldsEnd, frame.size()));
+    info.countsItself = !isInfo && reader.Ok() && fieldsEnd < static_cast<size_t>(length) && !rest.empty() &&
+                        std::ranges::all_of(rest, [](uint8_t byte) { return byte == 0; });
     return true;
+}
+
+int32_t XingAudioFrames(const XingFrameInfo& info) {
+    return info.countsItself ? std::max(info.frames - 1, 0) : info.frames;
 }
 
 bool ParseVbriFrame(VbriFrameBlock& block, ByteSpan frame) {

@@ -31,6 +31,8 @@ struct XingFrameInfo {
     XingToc toc = {};
     // Encoders name the frame "Info" instead of "Xing" when they kept the bit rate constant.
     bool isInfo = false;
+    // Only this system's own frame counts itself among the frames; other encoders count the audio alone.
+    bool countsItself = false;
 };
 
 inline constexpr size_t kVbriTagOffset = 36;
@@ -64,6 +66,8 @@ size_t XingTagOffset(const MpegFrameHeader& header);
 // apart. Without `fill` only the format, the name and the flags are taken. `frameLength` is 0 for an
 // invalid header.
 bool ParseXingFrame(XingFrameInfo& info, ByteSpan frame, int* frameLength, bool fill);
+// The frames that hold audio, which the count may or may not include the header frame among.
+int32_t XingAudioFrames(const XingFrameInfo& info);
 // The table's offset counts from the frame's first byte.
 bool ParseVbriFrame(VbriFrameBlock& block, ByteSpan frame);
 // One big-endian entry of a VBRI table, of any size.

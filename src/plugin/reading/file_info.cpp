@@ -33,14 +33,12 @@ bool HasPlaceholderCount(const AudioLayout& layout) {
     return (HasXingFrameCount(layout) && layout.xing->frames <= 1) || (layout.vbri && layout.vbri->frames <= 1);
 }
 
-// A VBRI and a Xing frame count themselves; encoders count only the audio frames after an "Info" frame.
+// A VBRI frame counts itself. A "Xing" frame says that the bit rate varies, whatever its quality field
+// holds (ffmpeg always leaves 0 there), and an "Info" frame that it is constant.
 std::optional<StreamLength> LengthFromVbrHeader(const AudioLayout& layout) {
     const int64_t frameSamples = Layer3SamplesPerFrame(FrameSampleRate(layout.firstFrame.header));
-    if (HasXingFrameCount(layout)) {
-        if (layout.xing->isInfo) return StreamLength{layout.xing->frames * frameSamples, false};
-        const bool markedConstant = (layout.xing->flags & XING_HAS_QUALITY) && layout.xing->quality <= 0;
-        return StreamLength{(layout.xing->frames - 1) * frameSamples, !markedConstant};
-    }
+    if (HasXingFrameCount(layout))
+        return StreamLength{XingAudioFrames(*layout.xing) * frameSamples, !layout.xing->isInfo};
     if (layout.vbri)
         return StreamLength{std::max<int64_t>(layout.vbri->frames * frameSamples - layout.vbri->delay, 0), true};
     return std::nullopt;
@@ -77,11 +75,12 @@ void TakeFormat(const MpegFrameHeader& header, Mp3FileInfo& info) {
 }
 
 // Rate and channels stay the first frame's: where they change, their average is a format that no frame has.
+// The block begins with the header frame, whose totals give the average of the whole stream.
 void TakeAverageBitrate(HANDLE file, const AudioLayout& layout, Mp3FileInfo& info) {
     uint8_t block[kAverageBlockBytes];
     size_t size = 0;
     VbrInfo averages;
-    if (!SeekTo(file, layout.afterXing) || !ReadUpTo(file, block, size) || size <= kAverageBlockMargin ||
+    if (!SeekTo(file, layout.headerFrame) || !ReadUpTo(file, block, size) || size <= kAverageBlockMargin ||
         !averages.Parse({block, size - kAverageBlockMargin}, static_cast<uint32_t>(layout.dataEnd)))
         return;
     info.bitrate = averages.GetInfo().bitrate;
@@ -89,14 +88,18 @@ void TakeAverageBitrate(HANDLE file, const AudioLayout& layout, Mp3FileInfo& inf
 
 }  // namespace
 
+// A tagger may leave a second tag or zero padding before the audio, and the header frame lies beyond it.
 HRESULT LocateAudio(HANDLE file, int64_t fileSize, AudioLayout& layout) {
     layout = {};
     layout.dataEnd = fileSize;
     int64_t start = 0;
     DetectTags(file, layout.dataEnd, &start, &layout.tagFlags);
+    RETURN_IF_FAILED(FindFirstFrame(file, SkipId3v2Tags(file, start, layout.dataEnd), layout.dataEnd,
+                                    layout.firstFrame));
+    start = layout.headerFrame = layout.firstFrame.offset;
     if (XingFrameInfo xing; ReadXingFrameAt(start, file, &xing)) layout.xing = xing;
-    layout.afterXing = start;
     if (VbriFrameBlock vbri; ReadVbriFrameAt(file, &vbri, start)) layout.vbri = vbri;
+    if (start == layout.headerFrame) return S_OK;
     return FindFirstFrame(file, start, layout.dataEnd, layout.firstFrame);
 }
 

@@ -10,8 +10,8 @@ struct AudioLayout {
     uint32_t tagFlags = 0;  // FileTagFlags.
     std::optional<XingFrameInfo> xing;
     std::optional<VbriFrameBlock> vbri;
-    int64_t afterXing = 0;
-    FileFrame firstFrame;  // The first that holds audio.
+    int64_t headerFrame = 0;  // Of the Xing, Info or VBRI frame, or of the first frame when there is none.
+    FileFrame firstFrame;     // The first that holds audio.
     int64_t dataEnd = 0;   // Before an ID3v1 tag.
 };
 
