@@ -219,6 +219,24 @@ TEST_F(MetadataRoad, AnUpdateThatCannotBeDoneChangesNothing) {
     EXPECT_TRUE(exists(sidecar));
 }
 
+// Such a tag is passed over as a missing one would be; an update still refuses it (above).
+TEST_F(MetadataRoad, ATagThatCantBeReadLeavesTheId3v1TextsAndTheSidecarInReach) {
+    UseSidecar(true);
+    Save({.texts = {{kTitleId, L"Title"}}, .markers = kMarkers});
+    ASSERT_TRUE(exists(sidecar));
+    SaveWithMutagen(path, "[TIT2(3, 'Version 2.4'), TPE1(3, 'Band')]", 4);
+    ASSERT_EQ(ListId3v1Frames(path), "TIT2=Version 2.4\nTPE1=Band\n");
+    const Metadata expected = {.texts = {{kTitleId, L"Version 2.4"}, {kArtistId, L"Band"}}, .markers = kMarkers};
+    EXPECT_TRUE(Load() == expected);
+
+    // An extended header that runs past the tag.
+    const Bytes file = ReadBytes(path);
+    const Bytes id3v1(file.end() - 128, file.end());
+    const Bytes damaged = Id3TagBytes(Bytes{0, 0, 0x10, 0} + Id3TextBytes("TIT2", "Lost"), 0x40);
+    WriteBytes(path, damaged + BytesBetweenTags(file) + id3v1);
+    EXPECT_TRUE(Load() == expected);
+}
+
 TEST_F(MetadataRoad, AHostsBrokenStreamsCostTheFileNothing) {
     Save(EveryKind());
     const auto document = Document(EveryKind());
@@ -410,7 +428,8 @@ TEST_F(MetadataRoad, TheCommandLineSetsKeepsAndShowsTextsAndMarkers) {
 
     SaveWithMutagen(path, "[TIT2(3, 'Version 2.4')]", 4);
     EXPECT_EQ(RunHost({"tag", path, "--title", "New"}).exitCode, 1);
-    EXPECT_TRUE(tagsShown().starts_with("Tags:     not shown"));
+    // What mutagen left in the ID3v1 tag.
+    EXPECT_EQ(tagsShown(), "Title:    Version 2.4\n");
 }
 
 }  // namespace

@@ -68,7 +68,11 @@ HRESULT Mp3MetadataReader::WithTag(const Id3Tag* tag, Load load) {
     RETURN_IF_FAILED(file_.GetPath(path, MAX_PATH));
     Id3Tag fileTag;
     const HRESULT read = fileTag.ReadFromFile(path);
-    return SUCCEEDED(read) || read == E_ITEM_NOT_FOUND ? load(fileTag) : read;
+    if (read == E_OUTOFMEMORY) return read;
+    // A tag of another version, or a damaged one, counts as none, so that the ID3v1 texts and the sidecar
+    // stay in reach.
+    if (FAILED(read)) fileTag.Clear();
+    return load(fileTag);
 }
 
 HRESULT Mp3MetadataReader::LoadAll() {

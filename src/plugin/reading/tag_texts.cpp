@@ -100,7 +100,8 @@ HRESULT ImportTextFrames(const Id3Tag& tag, Mp3FileInfo& info, DynArray* items) 
 
 HRESULT ImportId3v2(HANDLE file, Mp3FileInfo& info, DynArray* items) {
     Id3Tag tag;
-    tag.ReadFromHandle(file);
+    // A tag of another version, or a damaged one, counts as none: a part of it could be any part.
+    if (FAILED(tag.ReadFromHandle(file))) return S_OK;
     RETURN_IF_FAILED(ImportTextFrames(tag, info, items));
 
     wchar_t description[kDescriptionChars];
