@@ -121,6 +121,15 @@ TEST_F(Reader, FillsTheSeekIndexWithExactPointsAtOpenOrOnTheWay) {
     EXPECT_TRUE(reader->SeekPoints().empty());
     reader->Seek(99 * 1152);
     expectExactPoints(tag.size());
+
+    // A Xing table tells bytes for times, not frames: where it would lead, no sample is known.
+    const Bytes vbr = MakeLameMp3({"-V2"});
+    std::map<int64_t, int64_t> sampleAt;
+    for (const WalkedFrame& frame : WalkFrames(vbr)) sampleAt.emplace(frame.offset, (sampleAt.size() - 1) * 1152);
+    Open(vbr, MP3_OPEN_SEEK_INDEX);
+    for (const int64_t sample : {400000, 100000, 300000}) reader->Seek(sample);
+    EXPECT_GE(reader->SeekPoints().size(), 2u);
+    for (const SeekPoint& point : reader->SeekPoints()) EXPECT_EQ(point.sample, sampleAt.at(point.offset));
 }
 
 }  // namespace
