@@ -83,6 +83,13 @@ TEST_F(Reader, OriginalArtistAndRecordingCodeOnlyStandInForMissingFrames) {
     EXPECT_EQ(Items(), (Texts{{"IART", L"Original"}, {"ISRC", L"Album"}}));
 }
 
+TEST_F(Reader, TakesTheFirstOfTwoTagsInARowAndPlaysWhatFollowsThem) {
+    const Mp3FileInfo info = Open(Id3TagBytes(Id3TextBytes("TIT2", "First")) +
+                                  Id3TagBytes(Id3TextBytes("TIT2", "Second") + Bytes(3000)) + Join(frames));
+    EXPECT_STREQ(info.title, L"First");
+    EXPECT_EQ(info.Length(), 100 * 1152);
+}
+
 TEST_F(Reader, TrustsAHeadersFrameCountUnlessItIsAPlaceholder) {
     EXPECT_EQ(Open(XingFrameOf(1) + Join(frames)).Length(), 100 * 1152);
     EXPECT_EQ(Open(XingFrameOf(3) + Join(frames)).Length(), 2 * 1152);
