@@ -6,7 +6,6 @@
 #include "host/opened_file.h"
 
 #include <algorithm>
-#include <functional>
 #include <random>
 
 namespace {
@@ -115,14 +114,20 @@ INSTANTIATE_TEST_SUITE_P(, ReadingVariants, testing::ValuesIn(kVariants),
 // Files as other encoders make them, judged by a decoder that we didn't write.
 struct ForeignFile {
     const char* name;
-    std::function<Bytes()> make;
-    const wchar_t* bitrateText = nullptr;
+    const wchar_t* bitrateText;
+    std::vector<const char*> lameOptions;  // None: ffmpeg makes the file.
+    Bytes before = {};
+    Mp3Recipe recipe = {.seconds = 10, .xing = true};
 };
 
 class OtherEncoders : public Reading, public testing::WithParamInterface<ForeignFile> {};
 
 TEST_P(OtherEncoders, GiveExactlyTheSamplesOfMpg123) {
-    const Bytes bytes = GetParam().make();
+    const auto& [name, bitrateText, lameOptions, before, recipe] = GetParam();
+    const Bytes made = lameOptions.empty() ? MakeMp3(recipe)
+                                           : MakeLameMp3({lameOptions.begin(), lameOptions.end()}, recipe.sampleRate,
+                                                         recipe.channels, recipe.seconds);
+    const Bytes bytes = before + made;
     const OpenedFile file = Open(bytes);
     const Pcm theirs = DecodeWithMpg123(path);
     const int channels = file.Format().nChannels;
@@ -130,33 +135,26 @@ TEST_P(OtherEncoders, GiveExactlyTheSamplesOfMpg123) {
     // Over the whole file, the tags' few bytes included.
     const double average = bytes.size() * 8.0 * file.Format().nSamplesPerSec / (theirs.size() / channels);
     EXPECT_NEAR(file.Info().bitrate, average, average * 0.03);
+    EXPECT_EQ(file.InfoText(MEDIA_INFO_TEXT_BITRATE), bitrateText);
+
     const Pcm ours = ReadAll(file);
     ASSERT_EQ(ours.size(), theirs.size());
     EXPECT_LE(MaxDifference(ours, theirs), 1);
-    if (GetParam().bitrateText) {
-        EXPECT_EQ(file.InfoText(MEDIA_INFO_TEXT_BITRATE), GetParam().bitrateText);
-    }
-
     ExpectRandomReadsMatch(file, ours);
     ExpectRandomReadsMatch({library, path, MEDIA_OPEN_SEEK_INDEX}, ours);
 }
 
 const ForeignFile kForeignFiles[] = {
-    {"LameCbr", [] { return MakeLameMp3({"-b128"}); }, L"128 Kbps"},
-    {"LameVbr", [] { return MakeLameMp3({"-V2"}); }, L"VBR"},
-    {"LameVbrMpeg2", [] { return MakeLameMp3({"-V4", "--resample", "24"}); }, L"VBR"},
-    {"LameMono", [] { return MakeLameMp3({"-m", "m", "-b64"}, 44100, 1); }, L"64 Kbps"},
-    {"FfmpegCbr", [] { return MakeMp3({44100, 2, 128, 10, true}); }, L"128 Kbps"},
-    {"FfmpegVbr", [] { return MakeMp3({44100, 2, 0, 10, true}); }, L"VBR"},
+    {"LameCbr", L"128 Kbps", {"-b128"}},
+    {"LameVbr", L"VBR", {"-V2"}},
+    {"LameVbrMpeg2", L"VBR", {"-V4", "--resample", "24"}},
+    {"LameMono", L"64 Kbps", {"-m", "m", "-b64"}, {}, {.channels = 1, .seconds = 10}},
+    {"FfmpegCbr", L"128 Kbps", {}},
+    {"FfmpegVbr", L"VBR", {}, {}, {.kilobits = 0, .seconds = 10, .xing = true}},
     // A tagger's zero padding after its tag.
-    {"LameVbrAfterPadding",
-     [] { return Id3TagBytes(Id3TextBytes("TIT2", "Padded")) + Bytes(200) + MakeLameMp3({"-V2"}); }, L"VBR"},
+    {"LameVbrAfterPadding", L"VBR", {"-V2"}, Id3TagBytes(Id3TextBytes("TIT2", "Padded")) + Bytes(200)},
     // ffmpeg and mpg123 both play on after a second tag.
-    {"LameVbrAfterTwoTags",
-     [] {
-         return Id3TagBytes(Id3TextBytes("TIT2", "First")) + Id3TagBytes(Bytes(5000)) + MakeLameMp3({"-V2"});
-     },
-     L"VBR"},
+    {"LameVbrAfterTwoTags", L"VBR", {"-V2"}, Id3TagBytes(Id3TextBytes("TIT2", "First")) + Id3TagBytes(Bytes(5000))},
 };
 INSTANTIATE_TEST_SUITE_P(, OtherEncoders, testing::ValuesIn(kForeignFiles),
                          [](const auto& test) { return test.param.name; });

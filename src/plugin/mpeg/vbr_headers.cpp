@@ -13,6 +13,14 @@ int FrameLengthOrZero(ByteSpan frame) {
     return ParseFrameHeader(frame, header) ? header.length : 0;
 }
 
+// Encoders follow a Xing frame's fields with an extension that begins with their name. This system
+// leaves zeros there, and its count takes in the header frame itself.
+bool HasOnlyZerosAfter(ByteSpan frame, size_t fieldsEnd, int frameLength) {
+    const size_t end = std::min<size_t>(frame.size(), std::max(frameLength, 0));
+    if (fieldsEnd >= end) return false;
+    return std::ranges::all_of(frame.subspan(fieldsEnd, end - fieldsEnd), [](uint8_t byte) { return byte == 0; });
+}
+
 void ReadXingNumber(ByteReader& reader, bool present, bool fill, int32_t& field) {
     const int32_t value = present ? reader.ReadBe<int32_t>() : -1;
     if (fill || !present) field = value;
@@ -47,13 +55,7 @@ bool ParseXingFrame(XingFrameInfo& info, ByteSpan frame, int* frameLength, bool 
     const int32_t quality = info.flags & XING_HAS_QUALITY ? reader.ReadBe<int32_t>() : -1;
     info.quality = fill ? quality : -1;
 
-    // Encoders follow the fields with an extension that begins with their name; this system leaves
-    // zeros there, and its count takes in the header frame itself.
-    const size_t fieldsEnd = tagOffset + 4 + reader.Position();
-    const ByteSpan rest = frame.first(std::min<size_t>(frame.size(), std::max(length, 0))).subspan(
-        std::min(fieldsEnd, frame.size()));
-    info.countsItself = !isInfo && reader.Ok() && fieldsEnd < static_cast<size_t>(length) && !rest.empty() &&
-                        std::ranges::all_of(rest, [](uint8_t byte) { return byte == 0; });
+    info.countsItself = !isInfo && reader.Ok() && HasOnlyZerosAfter(frame, tagOffset + 4 + reader.Position(), length);
     return true;
 }
 

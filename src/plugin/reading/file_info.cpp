@@ -75,7 +75,7 @@ void TakeFormat(const MpegFrameHeader& header, Mp3FileInfo& info) {
 }
 
 // Rate and channels stay the first frame's: where they change, their average is a format that no frame has.
-// The block begins with the header frame, whose totals give the average of the whole stream.
+// The block begins with the header frame, if there is one, whose totals give the whole stream's average.
 void TakeAverageBitrate(HANDLE file, const AudioLayout& layout, Mp3FileInfo& info) {
     uint8_t block[kAverageBlockBytes];
     size_t size = 0;
@@ -94,8 +94,8 @@ HRESULT LocateAudio(HANDLE file, int64_t fileSize, AudioLayout& layout) {
     layout.dataEnd = fileSize;
     int64_t start = 0;
     DetectTags(file, layout.dataEnd, &start, &layout.tagFlags);
-    RETURN_IF_FAILED(FindFirstFrame(file, SkipId3v2Tags(file, start, layout.dataEnd), layout.dataEnd,
-                                    layout.firstFrame));
+    RETURN_IF_FAILED(
+        FindFirstFrame(file, SkipId3v2Tags(file, start, layout.dataEnd), layout.dataEnd, layout.firstFrame));
     start = layout.headerFrame = layout.firstFrame.offset;
     if (XingFrameInfo xing; ReadXingFrameAt(start, file, &xing)) layout.xing = xing;
     if (VbriFrameBlock vbri; ReadVbriFrameAt(file, &vbri, start)) layout.vbri = vbri;
