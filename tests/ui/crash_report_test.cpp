@@ -75,6 +75,49 @@ TEST_F(CrashReportGui, AnAccessViolationOnAWorkerEndsInTheReportBox) {
     EXPECT_EQ(box.Result(), E_EXCEPTION_OCCURRED);
 }
 
+volatile int g_deepest = -1;
+
+// Each call takes another half kilobyte of stack, until there is none.
+[[gnu::noipa]] int Recurse(int depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth == g_deepest) return 0;
+    return Recurse(depth + 1) + frame[0];
+}
+
+// Guarded as the download thread is.
+DWORD WINAPI RunOutOfStack(void*) {
+    return RunWithCrashReport("FileIO - MP3_StrmRead", [] { return static_cast<HRESULT>(Recurse(0)); });
+}
+
+// After an overflow about a page of stack is left, far less than the report and its box need.
+TEST_F(CrashReportGui, AThreadThatRunsOutOfStackIsReportedAndEndsAndTheProcessGoesOn) {
+    for (int round = 0; round < 2; ++round) {
+        DWORD worker = 0;
+        const UniqueHandle thread(CreateThread(nullptr, 0, RunOutOfStack, nullptr, 0, &worker));
+        ASSERT_TRUE(thread);
+        const HWND box = test::WaitForWindow(kCaption);
+        EXPECT_EQ(test::TextOf(box, IDC_XMB_TEXT),
+                  L"An error occurred during the current operation.\n\nAn Exception has occurred.");
+        test::Click(box, IDC_XMB_DETAILS_BUTTON);
+        EXPECT_EQ(test::FindLayoutFault(box), "");
+        if (round == 0) test::SaveScreenshot("crash_report_stack_overflow");
+
+        const std::wstring wide = test::TextOf(box, IDC_XMB_DETAILS_PANE);
+        const std::string details(wide.begin(), wide.end());
+        for (const std::string& piece : {std::string("\r\nException 0xC00000FD (stack overflow) WRITE:0x"),
+                                         Print("\r\nThread: FileIO - MP3_StrmRead ID=0x%X Stack=0x", worker),
+                                         std::string("(ui_tests.exe)\r\n")})
+            EXPECT_NE(details.find(piece), std::string::npos) << piece << " in\n" << details;
+
+        test::Click(box, IDOK);
+        ASSERT_EQ(WaitForSingleObject(thread.Get(), 10000), WAIT_OBJECT_0);
+        DWORD result = 0;
+        GetExitCodeThread(thread.Get(), &result);
+        EXPECT_EQ(static_cast<HRESULT>(result), E_EXCEPTION_OCCURRED);
+    }
+}
+
 TEST_F(ExceptionReport, AMisalignmentIsPassedOn) {
     record_.ExceptionCode = EXCEPTION_DATATYPE_MISALIGNMENT;
     EXPECT_EQ(ExceptionReportFilter(&pointers_, nullptr), EXCEPTION_CONTINUE_SEARCH);
