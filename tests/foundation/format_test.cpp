@@ -72,7 +72,7 @@ TEST(Format, NeverReadsOrWritesThroughAnArgumentThatWasNotMeant) {
 }
 
 TEST(Format, TellsWhichArgumentsATextReads) {
-    EXPECT_EQ(FormatArgumentKinds(L"$d $(x) %I64u %c %hs %ls $, %.2z %g %%d"), "ilias" "if");
+    EXPECT_EQ(FormatArgumentKinds(L"$d $(x) %I64u %c %hs %ls $, %.2z %g %%d"), "iliasif");
     EXPECT_EQ(FormatArgumentKinds(L"%s %Lf %d"), "s");
     EXPECT_TRUE(ReadsNoOtherArguments(L"%d Hz", L"%d Hz, %s"));
     EXPECT_TRUE(ReadsNoOtherArguments(L"no number", L"%d"));
