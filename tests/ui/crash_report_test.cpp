@@ -85,28 +85,29 @@ volatile int g_deepest = -1;
     return Recurse(depth + 1) + frame[0];
 }
 
-// Guarded as the download thread is.
-DWORD WINAPI RunOutOfStack(void*) {
-    return RunWithCrashReport("FileIO - MP3_StrmRead", [] { return static_cast<HRESULT>(Recurse(0)); });
+// Guarded as the network threads are; the argument is the thread's label.
+DWORD WINAPI RunOutOfStack(void* label) {
+    return RunWithCrashReport(static_cast<const char*>(label), [] { return static_cast<HRESULT>(Recurse(0)); });
 }
 
 // After an overflow about a page of stack is left, far less than the report and its box need.
 TEST_F(CrashReportGui, AThreadThatRunsOutOfStackIsReportedAndEndsAndTheProcessGoesOn) {
-    for (int round = 0; round < 2; ++round) {
+    const char* const labels[] = {"FileIO - MP3_StrmRead", "FileIO - MP3_NetRead"};
+    for (const char* label : labels) {
         DWORD worker = 0;
-        const UniqueHandle thread(CreateThread(nullptr, 0, RunOutOfStack, nullptr, 0, &worker));
+        const UniqueHandle thread(CreateThread(nullptr, 0, RunOutOfStack, const_cast<char*>(label), 0, &worker));
         ASSERT_TRUE(thread);
         const HWND box = test::WaitForWindow(kCaption);
         EXPECT_EQ(test::TextOf(box, IDC_XMB_TEXT),
                   L"An error occurred during the current operation.\n\nAn Exception has occurred.");
         test::Click(box, IDC_XMB_DETAILS_BUTTON);
         EXPECT_EQ(test::FindLayoutFault(box), "");
-        if (round == 0) test::SaveScreenshot("crash_report_stack_overflow");
+        if (label == labels[0]) test::SaveScreenshot("crash_report_stack_overflow");
 
         const std::wstring wide = test::TextOf(box, IDC_XMB_DETAILS_PANE);
         const std::string details(wide.begin(), wide.end());
         for (const std::string& piece : {std::string("\r\nException 0xC00000FD (stack overflow) WRITE:0x"),
-                                         Print("\r\nThread: FileIO - MP3_StrmRead ID=0x%X Stack=0x", worker),
+                                         Print("\r\nThread: %s ID=0x%X Stack=0x", label, worker),
                                          std::string("(ui_tests.exe)\r\n")})
             EXPECT_NE(details.find(piece), std::string::npos) << piece << " in\n" << details;
 
