@@ -44,6 +44,8 @@ private:
     };
 
     static CrashReporter* Start() {
+        // Its first answer looks the function up, which a thread short of stack can't afford.
+        IsDebuggerAttached();
         auto* reporter = new (std::nothrow) CrashReporter;
         if (reporter && reporter->Run()) return reporter;
         delete reporter;
