@@ -128,8 +128,8 @@ int ResourceModule::ReadString(UINT id, wchar_t* buffer, int capacity) const {
     std::wstring_view text = FindInStringBlock(LoadTranslation(block, RT_STRING), id % kStringsPerBlock);
     // A translator's text is formatted with the arguments that the code passes for the original, so one
     // that would read others (a number for a text, one too many) must not stand in for it.
-    if (!text.empty() && !ReadsNoOtherArguments(text, FindInStringBlock(LoadOriginal(block, RT_STRING),
-                                                                          id % kStringsPerBlock)))
+    if (!text.empty() &&
+        !ReadsNoOtherArguments(text, FindInStringBlock(LoadOriginal(block, RT_STRING), id % kStringsPerBlock)))
         text = {};
     if (text.empty()) {
         LoadStringW(ownModule_, id, buffer, capacity);

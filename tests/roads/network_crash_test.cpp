@@ -1,24 +1,15 @@
 // A host whose sink runs the decode thread out of stack: the plug-in reports it, and the host goes on.
 #include "resources/message_box_ids.h"
 #include "tests/roads/listener.h"
+#include "tests/support/stack_overflow.h"
 
 namespace {
-
-volatile int g_deepest = -1;
-
-// Each call takes another half kilobyte of stack, until there is none.
-[[gnu::noipa]] int Recurse(int depth) {
-    volatile char frame[512];
-    frame[0] = static_cast<char>(depth);
-    if (depth == g_deepest) return 0;
-    return Recurse(depth + 1) + frame[0];
-}
 
 TEST(NetworkCrashGui, ADecodeThreadThatRunsOutOfStackIsReportedAndTheNextStreamPlays) {
     const test::LoopbackServer station(test::MakeMp3({.kilobits = 128, .seconds = 2}));
     for (int round = 0; round < 2; ++round) {
         Listener listener;
-        listener.afterSamples = [] { return Recurse(0) == 0; };
+        listener.afterSamples = [] { return test::Recurse() == 0; };
         ASSERT_EQ(listener.Open(station.Url()), S_OK);
         listener.Start();
         const HWND box = test::WaitForWindow(L"MP3 Plug-In");

@@ -1,6 +1,7 @@
 #include "ui/crash_report.h"
 
 #include "resources/message_box_ids.h"
+#include "tests/support/stack_overflow.h"
 #include "tests/ui/box_fixture.h"
 #include "ui/exception_report.h"
 
@@ -75,19 +76,9 @@ TEST_F(CrashReportGui, AnAccessViolationOnAWorkerEndsInTheReportBox) {
     EXPECT_EQ(box.Result(), E_EXCEPTION_OCCURRED);
 }
 
-volatile int g_deepest = -1;
-
-// Each call takes another half kilobyte of stack, until there is none.
-[[gnu::noipa]] int Recurse(int depth) {
-    volatile char frame[512];
-    frame[0] = static_cast<char>(depth);
-    if (depth == g_deepest) return 0;
-    return Recurse(depth + 1) + frame[0];
-}
-
 // Guarded as the network threads are; the argument is the thread's label.
 DWORD WINAPI RunOutOfStack(void* label) {
-    return RunWithCrashReport(static_cast<const char*>(label), [] { return static_cast<HRESULT>(Recurse(0)); });
+    return RunWithCrashReport(static_cast<const char*>(label), [] { return static_cast<HRESULT>(test::Recurse()); });
 }
 
 // After an overflow about a page of stack is left, far less than the report and its box need.
@@ -106,9 +97,9 @@ TEST_F(CrashReportGui, AThreadThatRunsOutOfStackIsReportedAndEndsAndTheProcessGo
 
         const std::wstring wide = test::TextOf(box, IDC_XMB_DETAILS_PANE);
         const std::string details(wide.begin(), wide.end());
-        for (const std::string& piece : {std::string("\r\nException 0xC00000FD (stack overflow) WRITE:0x"),
-                                         Print("\r\nThread: %s ID=0x%X Stack=0x", label, worker),
-                                         std::string("(ui_tests.exe)\r\n")})
+        for (const std::string& piece :
+             {std::string("\r\nException 0xC00000FD (stack overflow) WRITE:0x"),
+              Print("\r\nThread: %s ID=0x%X Stack=0x", label, worker), std::string("(ui_tests.exe)\r\n")})
             EXPECT_NE(details.find(piece), std::string::npos) << piece << " in\n" << details;
 
         test::Click(box, IDOK);
