@@ -30,6 +30,8 @@ public:
     // On the crashed thread. One at a time: a second waits for the first box to close.
     void Report(EXCEPTION_POINTERS* exception, const char* threadLabel) {
         WaitForSingleObject(turn_.Get(), INFINITE);
+        // Left set when the thread before was ended while it waited.
+        ResetEvent(reported_.Get());
         request_ = {exception, threadLabel, GetCurrentThreadId()};
         SignalObjectAndWait(requested_.Get(), reported_.Get(), INFINITE, FALSE);
         ReleaseMutex(turn_.Get());
