@@ -17,7 +17,7 @@ constexpr int kReportCapacity = 4096;
 // Writes the report and shows the box for threads that have crashed. A thread whose stack has
 // overflowed has about a page left, less than the report, the error display and the dialog need
 // together, so that work is done here, on a thread with a stack of its own, started while there was room.
-// The crashed thread only hands over its exception and waits, which takes a few hundred bytes.
+// The crashed thread only hands over its exception and waits, in a few calls that need little stack.
 class CrashReporter {
 public:
     // Null when the thread can't be had.
