@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <string>
 
 namespace {
 
@@ -64,11 +65,16 @@ private:
     wchar_t text_[kMaxSpecificationLength + 2];
 };
 
+// Where the arguments come from: the caller's list, none at all, or a record of what would be read.
+struct ArgumentSource {
+    va_list* arguments = nullptr;
+    std::string* kinds = nullptr;
+};
+
 class Formatter {
 public:
-    // `arguments` is null for a text that comes with none.
-    Formatter(std::span<wchar_t> dst, const wchar_t* format, va_list* arguments)
-        : out_(dst), rest_(format ? format : L""), arguments_(arguments) {}
+    Formatter(std::span<wchar_t> dst, std::wstring_view format, ArgumentSource source)
+        : out_(dst), rest_(format), source_(source) {}
 
     int Run() {
         while (!rest_.empty()) {
@@ -96,9 +102,16 @@ private:
 
     bool Skip(std::wstring_view text) { return rest_.starts_with(text) && !Take(text.size()).empty(); }
 
+    bool HasArguments() const { return source_.arguments || source_.kinds; }
+
+    // `kind` names the slot that the argument takes, so that two texts can be told to read alike.
     template <class T>
-    T NextArgument() {
-        return va_arg(*arguments_, T);
+    T NextArgument(char kind) {
+        if (source_.kinds) {
+            source_.kinds->push_back(kind);
+            return T{};
+        }
+        return va_arg(*source_.arguments, T);
     }
 
     void WriteBracketed() {
@@ -125,11 +138,12 @@ private:
         }
         const Conversion conversion = {localized, modifiers, Take(1).front()};
         if (WriteSeparator(conversion.letter)) return;
-        if (arguments_ && conversion.IsWellFormed()) {
-            WriteArgument(conversion);
-        } else {
-            out_.Append(localized ? L'$' : L'%').Append(modifiers).Append(conversion.letter);
-        }
+        if (HasArguments() && conversion.IsWellFormed()) return WriteArgument(conversion);
+
+        out_.Append(localized ? L'$' : L'%').Append(modifiers).Append(conversion.letter);
+        // What a refused conversion would have taken is unknown, so every later one would read the wrong
+        // argument, or one that was never passed.
+        if (HasArguments()) out_.Append(Take(rest_.size()));
     }
 
     bool WriteSeparator(wchar_t letter) {
@@ -174,8 +188,9 @@ private:
     }
 
     void WriteText(const Conversion& conversion) {
-        uintptr_t argument = NextArgument<uintptr_t>();
-        if (conversion.letter == L's' && argument == 0) argument = reinterpret_cast<uintptr_t>(L"");
+        const bool isText = conversion.letter == L's';
+        uintptr_t argument = NextArgument<uintptr_t>(!isText ? 'i' : conversion.SizePrefix() == L"h" ? 'a' : 's');
+        if (isText && argument == 0) argument = reinterpret_cast<uintptr_t>(L"");
         // Some systems put the terminator after a full buffer.
         wchar_t text[kMaxTextArgument + 1] = {};
         wsprintfW(text, Specification(conversion, conversion.letter).Get(), argument);
@@ -186,22 +201,22 @@ private:
     void WriteInteger(const Conversion& conversion, wchar_t letter) {
         const bool grouped = conversion.localized && L"diu"sv.find(letter) != std::wstring_view::npos;
         const NumberStyle style = grouped ? NumberStyle::kGroupedInteger : NumberStyle::kPlain;
-        if (conversion.Is64Bit()) return Print(Specification(conversion, letter), NextArgument<int64_t>(), style);
-        Print(Specification(conversion, letter), NextArgument<int32_t>(), style);
+        if (conversion.Is64Bit()) return Print(Specification(conversion, letter), NextArgument<int64_t>('l'), style);
+        Print(Specification(conversion, letter), NextArgument<int32_t>('i'), style);
     }
 
     void WriteFloat(const Conversion& conversion) {
         NumberStyle style = NumberStyle::kPlain;
         if (conversion.localized && conversion.letter == L'f') style = NumberStyle::kGroupedDecimal;
         if (conversion.localized && std::towlower(conversion.letter) == L'g') style = NumberStyle::kDecimal;
-        Print(Specification(conversion, conversion.letter), NextArgument<double>(), style);
+        Print(Specification(conversion, conversion.letter), NextArgument<double>('f'), style);
     }
 
     void WriteFixedPoint(const Conversion& conversion) {
         const bool hasDecimals = conversion.modifiers.starts_with(L'.') && IsDigit(conversion.modifiers.back());
         const int decimals = hasDecimals ? std::wcstol(conversion.modifiers.data() + 1, nullptr, 10) : 0;
         if (decimals < 1) return WriteInteger(conversion, L'd');
-        Print(Specification(conversion, L'f'), NextArgument<int32_t>() / PowerOfTen(decimals),
+        Print(Specification(conversion, L'f'), NextArgument<int32_t>('i') / PowerOfTen(decimals),
               conversion.localized ? NumberStyle::kGroupedDecimal : NumberStyle::kDecimal);
     }
 
@@ -223,8 +238,10 @@ private:
 
     TextWriter out_;
     std::wstring_view rest_;
-    va_list* arguments_;
+    ArgumentSource source_;
 };
+
+std::wstring_view ViewOf(const wchar_t* format) { return format ? format : L""; }
 
 }  // namespace
 
@@ -245,14 +262,24 @@ int FormatText(wchar_t* dst, int capacity, const wchar_t* format, ...) {
 }
 
 int FormatTextV(std::span<wchar_t> dst, const wchar_t* format, va_list arguments) {
-    return Formatter(dst, format, &arguments).Run();
+    return Formatter(dst, ViewOf(format), {.arguments = &arguments}).Run();
 }
 
 int FormatTextV(wchar_t* dst, int capacity, const wchar_t* format, va_list arguments) {
     return FormatTextV(TextRoom(dst, capacity), format, arguments);
 }
 
-int ExpandText(std::span<wchar_t> dst, const wchar_t* format) { return Formatter(dst, format, nullptr).Run(); }
+int ExpandText(std::span<wchar_t> dst, const wchar_t* format) { return Formatter(dst, ViewOf(format), {}).Run(); }
+
+std::string FormatArgumentKinds(std::wstring_view format) {
+    std::string kinds;
+    Formatter({}, format, {.kinds = &kinds}).Run();
+    return kinds;
+}
+
+bool ReadsNoOtherArguments(std::wstring_view text, std::wstring_view original) {
+    return FormatArgumentKinds(original).starts_with(FormatArgumentKinds(text));
+}
 
 bool NeedsFormatting(const wchar_t* text) { return text && std::wcspbrk(text, L"$%"); }
 

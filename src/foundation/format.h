@@ -5,6 +5,8 @@
 //   $* $, $:       the locale's decimal, list and time separators
 //   $!: $!. $!,    the separators of time code; $&: $&. those of musical time
 // %s takes a wide text and %hs an ANSI one. A text from outside is an argument, never the format.
+// A conversion that it doesn't take ("%Lf", "%hhd", "%n") is copied as it is written, and so is the rest
+// of the text after it: no argument is read past it.
 #pragma once
 
 #include "foundation/format_variables.h"
@@ -13,6 +15,8 @@
 
 #include <cstdarg>
 #include <span>
+#include <string>
+#include <string_view>
 
 // They cut the result to the capacity, terminate it and return its length.
 int FormatText(std::span<wchar_t> dst, const wchar_t* format, ...);
@@ -21,6 +25,13 @@ int FormatTextV(std::span<wchar_t> dst, const wchar_t* format, va_list arguments
 int FormatTextV(wchar_t* dst, int capacity, const wchar_t* format, va_list arguments);
 // For a text that comes with no arguments: a conversion that would take one stays as it is written.
 int ExpandText(std::span<wchar_t> dst, const wchar_t* format);
+
+// One letter for each argument that the format reads, in order: 'i' a 32-bit number or character, 'l' a
+// 64-bit number, 'f' a double, 's' a wide text, 'a' an ANSI text.
+std::string FormatArgumentKinds(std::wstring_view format);
+// True when `text` reads the arguments of `original`, or fewer of them, and nothing else: a translation
+// that passes may stand in for the original with the same arguments.
+bool ReadsNoOtherArguments(std::wstring_view text, std::wstring_view original);
 
 bool NeedsFormatting(const wchar_t* text);
 bool IsConversionChar(wchar_t ch);

@@ -50,6 +50,10 @@ std::span<const uint8_t> ResourceModule::LoadTranslation(ResourceName name, Reso
     return LoadFrom(languageModule_, LocateTranslation(name, type));
 }
 
+std::span<const uint8_t> ResourceModule::LoadOriginal(ResourceName name, ResourceName type) const {
+    return LoadFrom(ownModule_, LocateOriginal(name, type));
+}
+
 // A resource handle points into the mapping of its file.
 HMODULE ResourceModule::HolderOf(HRSRC resource) const {
     MEMORY_BASIC_INFORMATION region = {};

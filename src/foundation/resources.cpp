@@ -1,5 +1,6 @@
 #include "foundation/resources.h"
 
+#include "foundation/format.h"
 #include "foundation/paths.h"
 #include "foundation/status.h"
 #include "foundation/strings.h"
@@ -125,6 +126,11 @@ int ResourceModule::ReadString(UINT id, wchar_t* buffer, int capacity) const {
     if (!Exists() || capacity <= 0 || id > UINT16_MAX) return 0;
     const int block = id / kStringsPerBlock + 1;
     std::wstring_view text = FindInStringBlock(LoadTranslation(block, RT_STRING), id % kStringsPerBlock);
+    // A translator's text is formatted with the arguments that the code passes for the original, so one
+    // that would read others (a number for a text, one too many) must not stand in for it.
+    if (!text.empty() &&
+        !ReadsNoOtherArguments(text, FindInStringBlock(LoadOriginal(block, RT_STRING), id % kStringsPerBlock)))
+        text = {};
     if (text.empty()) {
         LoadStringW(ownModule_, id, buffer, capacity);
     } else {

@@ -92,6 +92,7 @@ private:
     HRSRC LocateTranslation(ResourceName name, ResourceName type) const;
     HRSRC LocateOriginal(ResourceName name, ResourceName type) const;
     std::span<const uint8_t> LoadTranslation(ResourceName name, ResourceName type) const;
+    std::span<const uint8_t> LoadOriginal(ResourceName name, ResourceName type) const;
     HMODULE HolderOf(HRSRC resource) const;
     wchar_t* FetchString(UINT id);
 

@@ -196,6 +196,7 @@ struct Crash {
     const EXCEPTION_RECORD& record;
     const CONTEXT& context;
     const char* threadLabel;
+    DWORD threadId;
 };
 
 void WriteException(ReportWriter& out, const Crash& crash) {
@@ -216,7 +217,7 @@ void WriteModule(ReportWriter& out, const Crash& crash) {
 
 void WriteThread(ReportWriter& out, const Crash& crash) {
     const Allocation stack(crash.context.Esp);
-    out.Print("Thread: %s ID=0x%X Stack=", crash.threadLabel ? crash.threadLabel : "", GetCurrentThreadId());
+    out.Print("Thread: %s ID=0x%X Stack=", crash.threadLabel ? crash.threadLabel : "", crash.threadId);
     if (stack.regionEnd) out.Print("0x%X-0x%X", stack.regionStart, stack.regionEnd);
     out.Print("\r\n");
 }
@@ -269,9 +270,9 @@ constexpr Section kSections[] = {
 }  // namespace
 
 void FormatExceptionReport(char* buffer, int size, const char* threadLabel, const EXCEPTION_POINTERS* exception,
-                           UINT sections) {
+                           UINT sections, DWORD threadId) {
     ReportWriter out(buffer, size);
-    const Crash crash = {*exception->ExceptionRecord, *exception->ContextRecord, threadLabel};
+    const Crash crash = {*exception->ExceptionRecord, *exception->ContextRecord, threadLabel, threadId};
     for (const Section& section : kSections) {
         if (sections != 0 && !(sections & section.flag)) continue;
         section.write(out, crash);

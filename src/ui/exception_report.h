@@ -19,8 +19,9 @@ inline constexpr UINT kStackUnreadable = 1;
 inline constexpr UINT kStackApplicationModule = 2;
 inline constexpr UINT kStackOtherModule = 4;
 
+// `threadId` is that of the faulting thread, when another writes its report.
 void FormatExceptionReport(char* buffer, int size, const char* threadLabel, const EXCEPTION_POINTERS* exception,
-                           UINT sections);
+                           UINT sections, DWORD threadId = GetCurrentThreadId());
 
 // `count` is in bytes for the first, in 32-bit words for the others.
 int FormatHexDump(char* out, int size, uintptr_t address, int count);

@@ -6,7 +6,8 @@
 // One box, from the call that shows it until it closes.
 struct ExtMessageBoxParams {
     bool HasDetails() const { return (type & XMB_DETAILS) == XMB_DETAILS; }
-    bool HasCheckBox() const { return (type & 0x3000) == XMB_DONTSHOWAGAIN; }
+    // Without a state to write back to, the box is shown without its check box rather than not at all.
+    bool HasCheckBox() const { return (type & 0x3000) == XMB_DONTSHOWAGAIN && checkState; }
 
     UINT type = 0;
     const wchar_t* text = nullptr;

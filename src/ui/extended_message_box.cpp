@@ -98,7 +98,6 @@ int AskHandler(HWND owner, const ExtMessageBoxParams& params) {
 
 int Show(HWND owner, ExtMessageBoxParams params) {
     if ((params.type & XMB_DETAILS) && !params.details) return 0;
-    if ((params.type & XMB_DONTSHOWAGAIN) && !params.checkState) return 0;
     if (!params.text) params.text = g_emptyString;
 
     owner = ResolveMessageBoxOwner(owner);

@@ -48,11 +48,38 @@ TEST(Format, FormsWithoutAnArgument) {
     for (const auto& [format, expected] : cases) EXPECT_EQ(Format(format), expected);
 }
 
+// What a conversion that is refused would have taken is unknown, so nothing after it takes an argument.
 TEST(Format, NeverReadsOrWritesThroughAnArgumentThatWasNotMeant) {
-    EXPECT_EQ(Format(L"%nd %S%d %d", 7), L"%nd %S%d 7");
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"%d [%Lf] [%s]", L"7 [%Lf] [%s]"},
+        {L"$d %s [%hhd] %.1f $d", L"7 text [%hhd] %.1f $d"},
+        {L"%d%n %s", L"7%n %s"},
+        {L"%nd %S%d %d", L"%nd %S%d %d"},
+        {L"%ld %ls %.1f %qd $(1000) $$ %%", L"7 text 0.5 %qd $(1000) $$ %%"},
+        {L"$d $, %ws %5.2Lf%s", L"7 , text %5.2Lf%s"},
+        {L"%I32d %Ls", L"7 %Ls"},
+        {L"%d %I64s %s", L"7 %I64s %s"},
+    };
+    for (const auto& [format, expected] : cases) {
+        EXPECT_EQ(Format(format, 7, L"text", 0.5), expected);
+        EXPECT_TRUE(ReadsNoOtherArguments(format, L"%d %s %f")) << format;
+    }
+    EXPECT_EQ(Format(L"[%Lf] [%s]", 0.1, L"x"), L"[%Lf] [%s]");
+
     wchar_t text[32];
     ExpandText(text, L"%s $d $(1000)");
     EXPECT_STREQ(text, L"%s $d 1,000");
+}
+
+TEST(Format, TellsWhichArgumentsATextReads) {
+    EXPECT_EQ(FormatArgumentKinds(L"$d $(x) %I64u %c %hs %ls $, %.2z %g %%d"), "iliasif");
+    EXPECT_EQ(FormatArgumentKinds(L"%s %Lf %d"), "s");
+    EXPECT_TRUE(ReadsNoOtherArguments(L"%d Hz", L"%d Hz, %s"));
+    EXPECT_TRUE(ReadsNoOtherArguments(L"no number", L"%d"));
+    EXPECT_FALSE(ReadsNoOtherArguments(L"%s Hz", L"%d Hz")) << "a number read as a text";
+    EXPECT_FALSE(ReadsNoOtherArguments(L"%hs", L"%s")) << "an ANSI text for a wide one";
+    EXPECT_FALSE(ReadsNoOtherArguments(L"%I64d", L"%d"));
+    EXPECT_FALSE(ReadsNoOtherArguments(L"%d of %d", L"%d"));
 }
 
 TEST(Format, CutsAtEveryCapacity) {

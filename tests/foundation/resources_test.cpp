@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/format.h"
 #include "foundation/menus.h"
 #include "resources/foundation_ids.h"
 #include "resources/plugin_ids.h"
@@ -66,6 +67,21 @@ TEST_F(LanguageFile, WhatItLacksComesFromTheModule) {
     EXPECT_STREQ(module_->GetString(IDS_VALUE_ERROR), L"Err.") << "an empty entry of a block that it has";
     EXPECT_STREQ(module_->GetString(IDS_FREE_SPACE_UNKNOWN), L"-- Megabytes") << "a block that it lacks";
     EXPECT_EQ(module_->GetString(29000), g_emptyString);
+}
+
+// The code passes the arguments of the original text; a translation that would read others gives way to it.
+TEST_F(LanguageFile, ATranslationIsFormattedOnlyWithTheArgumentsOfTheOriginal) {
+    module_->SetLanguage(test::kGerman);
+    const auto format = [this](UINT id, auto... arguments) {
+        wchar_t text[200];
+        FormatText(text, module_->GetString(id), arguments...);
+        return std::wstring(text);
+    };
+    EXPECT_EQ(format(IDS_CBR_SUMMARY, 128, 44100, L"Stereo"), L"128 kBit/s, 44,100 Hz [%Lf]$, %s");
+    EXPECT_EQ(format(IDS_BITRATE_CHOICE, 128, 44100), L"128 kBit/s, $hhd Hz");
+    EXPECT_EQ(format(IDS_AUDIO_FORMAT, 44100, 16, L"Stereo"), L"44,100 Hz, 16 Bit, Stereo");
+    EXPECT_EQ(format(IDS_KBPS, 128), L"128 Kbps");
+    EXPECT_EQ(format(IDS_ABOUT_ENCODER, 3, 100, 0), L"Erstellt mit der ISO/MPEG-Layer-3-Kodierbibliothek V3.100.0");
 }
 
 TEST_F(LanguageFile, NoneOfItsCodeRuns) {

@@ -1,6 +1,7 @@
 #include "ui/crash_report.h"
 
 #include "resources/message_box_ids.h"
+#include "tests/support/stack_overflow.h"
 #include "tests/ui/box_fixture.h"
 #include "ui/exception_report.h"
 
@@ -73,6 +74,40 @@ TEST_F(CrashReportGui, AnAccessViolationOnAWorkerEndsInTheReportBox) {
 
     test::Click(box, IDOK);
     EXPECT_EQ(box.Result(), E_EXCEPTION_OCCURRED);
+}
+
+// Guarded as the network threads are; the argument is the thread's label.
+DWORD WINAPI RunOutOfStack(void* label) {
+    return RunWithCrashReport(static_cast<const char*>(label), [] { return static_cast<HRESULT>(test::Recurse()); });
+}
+
+// After an overflow about a page of stack is left, far less than the report and its box need.
+TEST_F(CrashReportGui, AThreadThatRunsOutOfStackIsReportedAndEndsAndTheProcessGoesOn) {
+    const char* const labels[] = {"FileIO - MP3_StrmRead", "FileIO - MP3_NetRead"};
+    for (const char* label : labels) {
+        DWORD worker = 0;
+        const UniqueHandle thread(CreateThread(nullptr, 0, RunOutOfStack, const_cast<char*>(label), 0, &worker));
+        ASSERT_TRUE(thread);
+        const HWND box = test::WaitForWindow(kCaption);
+        EXPECT_EQ(test::TextOf(box, IDC_XMB_TEXT),
+                  L"An error occurred during the current operation.\n\nAn Exception has occurred.");
+        test::Click(box, IDC_XMB_DETAILS_BUTTON);
+        EXPECT_EQ(test::FindLayoutFault(box), "");
+        if (label == labels[0]) test::SaveScreenshot("crash_report_stack_overflow");
+
+        const std::wstring wide = test::TextOf(box, IDC_XMB_DETAILS_PANE);
+        const std::string details(wide.begin(), wide.end());
+        for (const std::string& piece :
+             {std::string("\r\nException 0xC00000FD (stack overflow) WRITE:0x"),
+              Print("\r\nThread: %s ID=0x%X Stack=0x", label, worker), std::string("(ui_tests.exe)\r\n")})
+            EXPECT_NE(details.find(piece), std::string::npos) << piece << " in\n" << details;
+
+        test::Click(box, IDOK);
+        ASSERT_EQ(WaitForSingleObject(thread.Get(), 10000), WAIT_OBJECT_0);
+        DWORD result = 0;
+        GetExitCodeThread(thread.Get(), &result);
+        EXPECT_EQ(static_cast<HRESULT>(result), E_EXCEPTION_OCCURRED);
+    }
 }
 
 TEST_F(ExceptionReport, AMisalignmentIsPassedOn) {

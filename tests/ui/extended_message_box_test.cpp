@@ -2,6 +2,7 @@
 
 #include "resources/message_box_ids.h"
 #include "tests/ui/box_fixture.h"
+#include "ui/error_display.h"
 #include "ui/geometry.h"
 
 namespace {
@@ -18,10 +19,9 @@ std::wstring ButtonRow(HWND box) {
 
 RECT RectOfControl(HWND box, int id) { return WindowRectOf(GetDlgItem(box, id)); }
 
-TEST_F(ExtendedBox, AHandlerSeesTheDetailsAndMissingArgumentsShowNothing) {
+TEST_F(ExtendedBox, AHandlerSeesTheDetailsAndMissingDetailsShowNothing) {
     AnswerWith(IDYES);
     EXPECT_EQ(ShowExtendedMessageBox(nullptr, 0x4000, nullptr, L"Text"), 0);
-    EXPECT_EQ(ShowExtendedMessageBox(nullptr, XMB_DONTSHOWAGAIN, nullptr, L"Text"), 0);
     EXPECT_EQ(ShowExtendedMessageBox(nullptr, XMB_DETAILS, L"50%s", L"Text %d", 1), IDYES);
     ASSERT_EQ(asked_.size(), 1u);
     EXPECT_EQ(asked_[0].text, L"Text 1/r/n-----DETAILS START-----/r/n50%s/r/n-----DETAILS END-----");
@@ -100,6 +100,30 @@ TEST_F(ExtendedBoxGui, TheCheckBoxIsReadAndWrittenBack) {
     test::PressKey(box, VK_ESCAPE);
     EXPECT_EQ(box.Result(), IDCANCEL);
     EXPECT_EQ(state, 0);
+}
+
+// Nowhere to keep the check box's state is no reason to lose the message.
+TEST_F(ExtendedBoxGui, ACheckBoxWithoutAStateIsLeftOut) {
+    const std::pair<const char*, std::function<int()>> shows[] = {
+        {"extended_box_without_state",
+         [] { return ShowExtendedMessageBox(nullptr, XMB_DONTSHOWAGAIN | MB_ICONHAND, nullptr, L"Done."); }},
+        {"extended_box_without_state_ex",
+         [] {
+             return ShowExtendedMessageBoxEx(nullptr, XMB_OKCANCEL | XMB_DONTSHOWAGAIN, nullptr, L"Check", nullptr,
+                                             L"Done.");
+         }},
+        {"error_box_without_state",
+         [] { return DisplayErrorBox(nullptr, XMB_DONTSHOWAGAIN | MB_ICONEXCLAMATION, L"Done.", false); }},
+    };
+    for (const auto& [screenshot, show] : shows) {
+        ModalWindow box(kCaption, show);
+        EXPECT_EQ(test::TextOf(box, IDC_XMB_TEXT), L"Done.");
+        EXPECT_EQ(test::FindControl(box, IDC_XMB_CHECK_BOX), nullptr);
+        EXPECT_EQ(test::FindLayoutFault(box), "");
+        test::SaveScreenshot(screenshot);
+        test::Click(box, IDOK);
+        EXPECT_EQ(box.Result(), IDOK);
+    }
 }
 
 TEST_F(ExtendedBoxGui, EnterPressesTheDefaultButtonWhereverTheFocusIs) {
