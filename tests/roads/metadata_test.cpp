@@ -6,7 +6,10 @@
 #include "tests/support/saving.h"
 #include "tests/support/tools.h"
 
+#include <algorithm>
 #include <cstring>
+#include <numeric>
+#include <sstream>
 
 namespace {
 
@@ -103,9 +106,46 @@ protected:
     }
     void StripTags() { WriteBytes(path, BytesBetweenTags(ReadBytes(path))); }
 
+    // Each text as mutagen reads it, behind the number of its encoding.
+    std::string MutagenTexts() {
+        return RunPython(R"(
+import sys, mutagen.id3
+tag = mutagen.id3.ID3(sys.argv[1], load_v1=False)
+print(*(f'{int(f.encoding)} {f}' for f in (tag['TIT2'], tag['TPE1'], tag['TALB'], *tag.getall('COMM'))), sep='|'))",
+                         {path});
+    }
+    // Sorted, since ffprobe gives them in the tag's order.
+    std::string FfprobeTags(const char* names) {
+        std::istringstream output(
+            RunTool({"ffprobe", "-v", "error", "-show_entries", "format_tags="s + names, "-of", "default=nw=1", path}));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(output, line);) lines.push_back(line + "\n");
+        std::ranges::sort(lines);
+        return std::accumulate(lines.begin(), lines.end(), std::string());
+    }
+
+    // Whatever the code page, the tag holds what the user wrote, and encoding 0 only what every reader
+    // takes alike.
+    void SaveTextsInAnyScript(const std::string& commentEncoding) {
+        const Metadata given = {.texts = {{kTitleId, L"\u65E5\u672C\u8A9E\u306E\u30BF\u30A4\u30C8\u30EB"},
+                                          {kArtistId, L"\u017B\u00F3\u0142\u0107"},
+                                          {FourCC("ISRC"), L"\u20ACuro \u00D8rsted"},
+                                          {kCommentId, L"Caf\u00E9"}}};
+        Save(given);
+        EXPECT_EQ(MutagenTexts(), "1 \u65E5\u672C\u8A9E\u306E\u30BF\u30A4\u30C8\u30EB|1 \u017B\u00F3\u0142\u0107|"
+                                  "1 \u20ACuro \u00D8rsted|" +
+                                      commentEncoding + " Caf\u00E9\n");
+        EXPECT_EQ(FfprobeTags("title,artist,album"),
+                  "TAG:album=\u20ACuro \u00D8rsted\nTAG:artist=\u017B\u00F3\u0142\u0107\n"
+                  "TAG:title=\u65E5\u672C\u8A9E\u306E\u30BF\u30A4\u30C8\u30EB\n");
+        const Metadata loaded = Load();
+        for (const auto& [id, text] : given.texts) EXPECT_TRUE(loaded.texts.at(id) == text) << id;
+    }
+
     const Path sidecar = folder / "saved.mp3.mwl";
     const Path shortSidecar = folder / "saved.mwl";
 };
+using JapaneseMetadataRoad = MetadataRoad;
 
 TEST_F(MetadataRoad, EveryKindComesBackAfterASaveAndAfterAnUpdate) {
     Metadata given = EveryKind();
@@ -120,6 +160,11 @@ TEST_F(MetadataRoad, EveryKindComesBackAfterASaveAndAfterAnUpdate) {
     EXPECT_TRUE(Load() == EveryKind());
     EXPECT_EQ(BytesBetweenTags(ReadBytes(path)), audio);
 }
+
+TEST_F(MetadataRoad, TextsInAnyScriptReadBackWhole) { SaveTextsInAnyScript("0"); }
+
+// Where "\u00E9" would stand for another character in our own reader.
+TEST_F(JapaneseMetadataRoad, TextsInAnyScriptReadBackWhole) { SaveTextsInAnyScript("1"); }
 
 TEST_F(MetadataRoad, MutagenReadsOurTextsWholeAndOurChunks) {
     const std::string comment(1500, 'c');
