@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -138,8 +139,17 @@ print(*(f'{int(f.encoding)} {f}' for f in (tag['TIT2'], tag['TPE1'], tag['TALB']
         EXPECT_EQ(FfprobeTags("title,artist,album"),
                   "TAG:album=\u20ACuro \u00D8rsted\nTAG:artist=\u017B\u00F3\u0142\u0107\n"
                   "TAG:title=\u65E5\u672C\u8A9E\u306E\u30BF\u30A4\u30C8\u30EB\n");
-        const Metadata loaded = Load();
-        for (const auto& [id, text] : given.texts) EXPECT_TRUE(loaded.texts.at(id) == text) << id;
+        EXPECT_TRUE(Load().texts == given.texts);
+    }
+
+    // The genres of both tags as mutagen merges them, and the ID3v1 tag's genre and track bytes.
+    std::string GenresAndId3v1Bytes() {
+        const Bytes file = ReadBytes(path);
+        return RunPython(R"(
+import sys, mutagen.mp3
+print(*(genre for frame in mutagen.mp3.MP3(sys.argv[1]).tags.getall('TCON') for genre in frame.genres), sep='|'))",
+                         {path}) +
+               std::to_string(file.end()[-1]) + " " + std::to_string(file.end()[-2]);
     }
 
     const Path sidecar = folder / "saved.mp3.mwl";
@@ -165,6 +175,46 @@ TEST_F(MetadataRoad, TextsInAnyScriptReadBackWhole) { SaveTextsInAnyScript("0");
 
 // Where "\u00E9" would stand for another character in our own reader.
 TEST_F(JapaneseMetadataRoad, TextsInAnyScriptReadBackWhole) { SaveTextsInAnyScript("1"); }
+
+TEST_F(MetadataRoad, AGenreIsNamedOnlyWhenOneWasChosen) {
+    const struct {
+        std::optional<std::wstring> genre;
+        std::string expected;
+        std::string shownByFfprobe;
+    } cases[] = {{{}, "\n255 0", ""}, {L"Blues", "Blues\n0 0", "TAG:genre=Blues\n"}};
+    for (const auto& [genre, expected, shownByFfprobe] : cases) {
+        Metadata given = {.texts = {{kTitleId, L"Title"}}};
+        if (genre) given.texts[kGenreId] = *genre;
+        Save(given);
+        EXPECT_EQ(GenresAndId3v1Bytes(), expected);
+        EXPECT_EQ(FfprobeTags("genre"), shownByFfprobe);
+        ASSERT_EQ(Update(Load()), S_OK);
+        EXPECT_EQ(GenresAndId3v1Bytes(), expected);
+        EXPECT_TRUE(Load().texts == given.texts);
+    }
+}
+
+TEST_F(MetadataRoad, AGenreGivenByNumberKeepsItsNumberInTheId3v1Tag) {
+    for (const Bytes& formerId3v1 : {Bytes(), Id3v1Tag("Title", "")}) {
+        MakeFile();
+        SaveWithMutagen(path, "[TIT2(0, 'Title'), TCON(0, '(17)')]");
+        WriteBytes(path, ReadBytes(path) + formerId3v1);
+        ASSERT_EQ(Update(Load()), S_OK);
+        EXPECT_EQ(ListId3v1Frames(path), "TCON=17\nTIT2=Title\n") << formerId3v1.size();
+        EXPECT_TRUE(ListId3v2Frames(path).ends_with("\nTCON=(17)\nTIT2=Title\n"));
+    }
+}
+
+TEST_F(MetadataRoad, ATrackThatTheId3v1TagCannotHoldIsLeftOutOfIt) {
+    const Metadata given = {.texts = {{FourCC("TRCK"), L"300"}}};
+    Save(given);
+    EXPECT_EQ(ReadBytes(path).end()[-2], 0);
+    MakeFile();
+    ASSERT_EQ(Update(given), S_OK);
+    EXPECT_EQ(ReadBytes(path).end()[-2], 0);
+    EXPECT_EQ(ListId3v1Frames(path), "");
+    EXPECT_TRUE(ListId3v2Frames(path).ends_with("\nTRCK=300\n"));
+}
 
 TEST_F(MetadataRoad, MutagenReadsOurTextsWholeAndOurChunks) {
     const std::string comment(1500, 'c');
@@ -222,7 +272,7 @@ TEST_F(MetadataRoad, AnUpdateReplacesOurTextsAndKeepsForeignFramesAndTheAudio) {
     ASSERT_EQ(Update(document.Get()), S_OK);
 
     EXPECT_EQ(ListId3v2Frames(path), "APIC=ff00fb\nGEOB:MwMarkers=01\nTENC=\u4E00\nTIT2=New\nTXXX:Mood=Calm\n");
-    EXPECT_EQ(ListId3v1Frames(path), "TCON=12\nTIT2=New\n");
+    EXPECT_EQ(ListId3v1Frames(path), "TIT2=New\n");
     EXPECT_EQ(BytesBetweenTags(ReadBytes(path)), audio);
 }
 

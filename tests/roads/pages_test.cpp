@@ -242,13 +242,14 @@ TEST_F(Pages, SlidersAndAnEmptySelectionAreReadBack) {
 }
 
 TEST_F(Pages, Id3PageGrowsAShortBlobAndKeepsALongComment) {
-    constexpr uint32_t kSettingsOnly = kId3Record, kWholeBlob = 2166, kComment = kId3Record + 1033;
+    constexpr uint32_t kSettingsOnly = kId3Record, kWholeBlob = 2166, kComment = kId3Record + 1033,
+                       kGenre = kId3Record + 2057;
     const auto comment = [](const EncodeTemplate& stored) {
         return static_cast<char*>(stored.format->settings) + kComment;
     };
     const auto typeAndApply = [&] {
         const auto page = Activate(kId3Page);
-        EXPECT_EQ(TextOf(window, IDC_GENRE), L"Blues");
+        EXPECT_EQ(TextOf(window, IDC_GENRE), L"");
         Type(window, IDC_YEAR, L"1");
         ASSERT_EQ(page->Apply(), S_OK);
     };
@@ -258,6 +259,8 @@ TEST_F(Pages, Id3PageGrowsAShortBlobAndKeepsALongComment) {
     ASSERT_EQ(CurrentTemplate()->format->settingsSize, kWholeBlob);
     EXPECT_EQ(Field(*CurrentTemplate(), kWriteTags), 1);
     EXPECT_EQ(Field(*CurrentTemplate(), kBitrate), 128000);
+    // No genre, rather than "Blues", which is 0.
+    EXPECT_EQ(static_cast<uint8_t*>(CurrentTemplate()->format->settings)[kGenre], 255);
 
     const std::string longComment(1000, 'c');
     ChangeTemplate([&](EncodeTemplate& changed) { longComment.copy(comment(changed), longComment.size()); });

@@ -59,11 +59,13 @@ void LimitId3FieldLengths(int length, HWND dialog, bool cut) {
     SendDlgItemMessageW(dialog, IDC_YEAR, EM_SETLIMITTEXT, kYearLimit, 0);
 }
 
+// A record without a genre shows an empty list, which reads back as no genre, until the user picks one.
 void FillGenreCombo(HWND combo, int genre) {
     ComboRow rows[kId3GenreCount];
     for (int number = 0; number < kId3GenreCount; ++number)
         rows[number] = {number, static_cast<UINT>(IDS_FIRST_GENRE + number)};
     FillComboFromStringTable(combo, rows, genre);
+    if (genre >= kId3GenreCount) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
 
 // What stands in for the record of a blob that ends after its settings.
