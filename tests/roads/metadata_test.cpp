@@ -48,6 +48,24 @@ Bytes ObjectFrame(std::string_view name, const Bytes& data) {
     return Id3FrameBytes("GEOB", Bytes(3) + ToBytes(name) + Bytes(1) + data);
 }
 
+// The frames of a file's ID3v2.3 tag, each with its header.
+std::vector<Bytes> Id3v2Frames(const Bytes& file) {
+    std::vector<Bytes> frames;
+    for (size_t at = 10, end = Id3v2TagEnd(file); at + 10 <= end && file[at] != 0;) {
+        const size_t size = 10 + BigEndianAt(file, at + 4, 4);
+        frames.emplace_back(file.begin() + at, file.begin() + std::min(at + size, end));
+        at += size;
+    }
+    return frames;
+}
+
+Blob SummaryStream(const std::vector<std::pair<uint32_t, std::wstring>>& texts) {
+    Blob stream = BlobOf(ListStreamHeader{.count = texts.size()});
+    for (const auto& [id, text] : texts)
+        stream = stream + BlobOf(MetadataTextItem{.id = id, .textBytes = (text.size() + 1) * 2}) + TextBlob(text);
+    return stream;
+}
+
 Metadata EveryKind() {
     Metadata all = {
         .texts = {{kTitleId, L"Caf\u00E9 " + std::wstring(300, L't')},
@@ -202,6 +220,53 @@ TEST_F(MetadataRoad, AGenreGivenByNumberKeepsItsNumberInTheId3v1Tag) {
         ASSERT_EQ(Update(Load()), S_OK);
         EXPECT_EQ(ListId3v1Frames(path), "TCON=17\nTIT2=Title\n") << formerId3v1.size();
         EXPECT_TRUE(ListId3v2Frames(path).ends_with("\nTCON=(17)\nTIT2=Title\n"));
+    }
+}
+
+TEST_F(MetadataRoad, AnEditedCommentReplacesOnlyTheOneThatTheHostWasShown) {
+    MakeFile();
+    SaveWithMutagen(path,
+                    "[COMM(0, 'eng', 'iTunNORM', ' 00000A2B 00000B3C 00003F1A 00004A2B 0001A1B2 0001A1B2'),"
+                    "COMM(0, 'eng', 'iTunSMPB', ' 00000000 00000210 00000A2B 0000000000011C14'),"
+                    "COMM(0, 'eng', '', 'Old note'), COMM(1, 'deu', '', 'Eine \u00e4ltere Notiz'),"
+                    "TCON(0, '(17)'), TIT2(0, 'Title')]");
+    const std::vector<Bytes> before = Id3v2Frames(ReadBytes(path));
+    Metadata edited = Load();
+    ASSERT_TRUE(edited.texts[kCommentId] == L"Old note");
+    edited.texts[kCommentId] = L"New note";
+    ASSERT_EQ(Update(edited), S_OK);
+
+    const std::vector<Bytes> after = Id3v2Frames(ReadBytes(path));
+    for (const Bytes& frame : before)
+        EXPECT_EQ(std::ranges::count(after, frame), Contains(frame, ToBytes("Old note")) ? 0 : 1);
+    const auto comments = [&] {
+        return RunPython(R"(
+import sys, mutagen.id3
+tag = mutagen.id3.ID3(sys.argv[1], load_v1=False)
+print(*sorted(f'{c.lang}:{c.desc}={c}' for c in tag.getall('COMM')), sep='|'))",
+                         {path});
+    };
+    const std::string others = "eng:iTunNORM= 00000A2B 00000B3C 00003F1A 00004A2B 0001A1B2 0001A1B2|"
+                               "eng:iTunSMPB= 00000000 00000210 00000A2B 0000000000011C14\n";
+    EXPECT_EQ(comments(), "deu:=Eine \u00E4ltere Notiz|eng:=New note|" + others);
+    EXPECT_EQ(ListId3v1Frames(path), "COMM:ID3v1 Comment=New note\nTCON=17\nTIT2=Title\n");
+
+    // Emptied, it goes, and the others still stay.
+    edited.texts.erase(kCommentId);
+    ASSERT_EQ(Update(edited), S_OK);
+    EXPECT_EQ(comments(), "deu:=Eine \u00E4ltere Notiz|" + others);
+}
+
+TEST_F(MetadataRoad, WhereTwoTextsNameOneFrameTheLaterInTheStreamWins) {
+    for (const auto& [first, second] : {std::pair{kTitleId, FourCC("TIT2")}, {FourCC("TIT2"), kTitleId}}) {
+        const auto document = Document({});
+        document->summaryStream = SummaryStream({{first, L"Early"}, {second, L"Late"}});
+        saver.Save(path, ToneSource(44100, 2, 4000).Get(), document.Get());
+        EXPECT_TRUE(ListId3v2Frames(path).ends_with("TIT2=Late\n")) << first;
+        MakeFile();
+        ASSERT_EQ(Update(document.Get()), S_OK);
+        EXPECT_TRUE(ListId3v2Frames(path).ends_with("TIT2=Late\n")) << first;
+        EXPECT_EQ(ListId3v1Frames(path), "TIT2=Late\n") << first;
     }
 }
 

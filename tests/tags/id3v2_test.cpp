@@ -282,6 +282,23 @@ TEST_F(Id3v2, DescriptionsMatchAsEachClassOfFrameHasIt) {
     EXPECT_EQ(tag.CountObjects(), 0);
 }
 
+TEST_F(Id3v2, TheFirstCommentChangesWithItsCopiesAndWithoutTheOthers) {
+    ASSERT_EQ(tag.Parse(Id3TagBytes(Id3TextBytes("COMM", "eng\0Shown"sv) + Id3TextBytes("COMM", "engiTunNORM\0 0A2B"sv) +
+                                    Id3TextBytes("COMM", "eng\0A copy"sv) + Id3TextBytes("COMM", "deu\0Andere"sv))),
+              S_OK);
+    const auto comments = [&] {
+        std::wstring all;
+        wchar_t description[16], text[16];
+        for (int n = 0; tag.GetCommentAt(n, description, text) == S_OK; ++n) all += description + L"="s + text + L"|";
+        return all;
+    };
+    ASSERT_EQ(tag.SetFirstComment(L"New"), S_OK);
+    EXPECT_EQ(comments(), L"=New|iTunNORM= 0A2B|=Andere|");
+    EXPECT_TRUE(Contains(Rendered(tag), Id3TextBytes("COMM", "eng\0New"sv)));
+    ASSERT_EQ(tag.RemoveFirstComment(), S_OK);
+    EXPECT_EQ(comments(), L"iTunNORM= 0A2B|=Andere|");
+}
+
 TEST_F(Id3v2, GettersStayInsideTheCallersBuffersAndTheirOwnClass) {
     ASSERT_EQ(tag.Parse(Id3TagBytes(Id3TextBytes("APIC", "x") + Id3TextBytes("TIT2", "Title") +
                                     Id3TextBytes("GEOB", "\0\0Data\0abcdef"sv))),
