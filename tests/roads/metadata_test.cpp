@@ -469,6 +469,18 @@ TEST_F(MetadataRoad, TheSidecarIsWrittenReadUpdatedAndRemovedAsTheOptionSays) {
     EXPECT_EQ(folder.Names(), std::vector{L"saved.mp3"s});
 }
 
+TEST_F(MetadataRoad, AnUpdateWithoutMarkersLeavesNoSidecar) {
+    UseSidecar(true);
+    MakeFile();
+    ASSERT_EQ(Update(Metadata{.texts = {{kTitleId, L"Title"}}}), S_OK);
+    EXPECT_EQ(folder.Names(), std::vector{L"saved.mp3"s});
+    Save({.markers = kMarkers});
+    ASSERT_TRUE(exists(sidecar));
+    ASSERT_EQ(Update(Metadata{}), S_OK);
+    EXPECT_EQ(folder.Names(), std::vector{L"saved.mp3"s});
+    EXPECT_TRUE(Load().markers.empty());
+}
+
 TEST_F(MetadataRoad, AnotherFilesSidecarIsNeitherReadNorTouched) {
     UseSidecar(true);
     saver.Save(folder / "saved.wav", ToneSource(44100, 2, 4000).Get(), Document({.markers = kMarkers}).Get());
