@@ -481,6 +481,14 @@ TEST_F(MetadataRoad, AnUpdateWithoutMarkersLeavesNoSidecar) {
     EXPECT_TRUE(Load().markers.empty());
 }
 
+TEST_F(MetadataRoad, ASidecarsMarkersComeBackOnceWithTheirOwnNamesWhenOneNeeds64Bits) {
+    UseSidecar(true);
+    const std::vector<host::Marker> given = {{kSecond / 2, L"\u65E5\u672C"}, {kSecond << 20, L"Far", true, kSecond}};
+    Save({.markers = given});
+    StripTags();
+    EXPECT_EQ(Load().markers, given);
+}
+
 TEST_F(MetadataRoad, AnotherFilesSidecarIsNeitherReadNorTouched) {
     UseSidecar(true);
     saver.Save(folder / "saved.wav", ToneSource(44100, 2, 4000).Get(), Document({.markers = kMarkers}).Get());
