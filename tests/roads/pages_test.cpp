@@ -66,6 +66,8 @@ TEST_F(SettingsWindowGui, WhatIsChosenOnBothPagesReachesTheFile) {
 
     TurnToId3Page(window);
     EXPECT_EQ(FindLayoutFault(GetParent(FindControl(window, IDC_TITLE))), "");
+    EXPECT_EQ(TextOf(window, IDC_GENRE), L"");
+    SaveScreenshot("id3_page_without_genre");
     Type(window, IDC_TITLE, L"Caf\u00E9 at Dawn");
     Type(window, IDC_ARTIST, L"The Early Risers");
     Type(window, IDC_ALBUM, L"Mornings");
@@ -267,6 +269,39 @@ TEST_F(Pages, Id3PageGrowsAShortBlobAndKeepsALongComment) {
     typeAndApply();
     EXPECT_EQ(comment(*CurrentTemplate()), longComment);
 }
+
+class Id3Boxes : public Pages {
+protected:
+    // Typed until each box is full, the texts reach the template whole, in a character set of one byte a
+    // character or of two.
+    void FillEveryBox(wchar_t character, size_t perByte) {
+        const auto page = Activate(kId3Page);
+        // The bytes that the record's field keeps, and the characters that the box has always taken.
+        const struct {
+            int id;
+            size_t bytes, characters;
+        } boxes[] = {{IDC_TITLE, 254, 255}, {IDC_YEAR, 4, 4}, {IDC_COPYRIGHT, 254, 128}};
+        for (const auto& [id, bytes, characters] : boxes) {
+            Type(window, id, std::wstring(300, character));
+            EXPECT_EQ(TextOf(window, id).size(), std::min(bytes / perByte, characters)) << id;
+        }
+        ASSERT_EQ(page->Apply(), S_OK);
+        const char* record = static_cast<const char*>(CurrentTemplate()->format->settings) + kId3Record;
+        const auto stored = [&](int offset) {
+            wchar_t wide[256] = {};
+            MultiByteToWideChar(CP_ACP, 0, record + offset, -1, wide, std::size(wide));
+            return std::wstring(wide);
+        };
+        EXPECT_EQ(stored(8), TextOf(window, IDC_TITLE));
+        EXPECT_EQ(stored(1028), TextOf(window, IDC_YEAR));
+        EXPECT_EQ(stored(518), TextOf(window, IDC_COPYRIGHT));
+    }
+};
+using JapaneseId3Boxes = Id3Boxes;
+
+TEST_F(Id3Boxes, TakeNoMoreThanTheirFieldsKeep) { FillEveryBox(L'x', 1); }
+
+TEST_F(JapaneseId3Boxes, TakeNoMoreThanTheirFieldsKeep) { FillEveryBox(L'\u65E5', 2); }
 
 TEST_F(Pages, LanguageFileReplacesWhatItHolds) {
     const host::PluginLibrary copy(InstallTranslatedPlugin(folder.Get()));
