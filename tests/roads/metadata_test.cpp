@@ -6,7 +6,11 @@
 #include "tests/support/saving.h"
 #include "tests/support/tools.h"
 
+#include <algorithm>
 #include <cstring>
+#include <numeric>
+#include <optional>
+#include <sstream>
 
 namespace {
 
@@ -42,6 +46,24 @@ Blob Counting(size_t size, uint8_t first) {
 
 Bytes ObjectFrame(std::string_view name, const Bytes& data) {
     return Id3FrameBytes("GEOB", Bytes(3) + ToBytes(name) + Bytes(1) + data);
+}
+
+// The frames of a file's ID3v2.3 tag, each with its header.
+std::vector<Bytes> Id3v2Frames(const Bytes& file) {
+    std::vector<Bytes> frames;
+    for (size_t at = 10, end = Id3v2TagEnd(file); at + 10 <= end && file[at] != 0;) {
+        const size_t size = 10 + BigEndianAt(file, at + 4, 4);
+        frames.emplace_back(file.begin() + at, file.begin() + std::min(at + size, end));
+        at += size;
+    }
+    return frames;
+}
+
+Blob SummaryStream(const std::vector<std::pair<uint32_t, std::wstring>>& texts) {
+    Blob stream = BlobOf(ListStreamHeader{.count = texts.size()});
+    for (const auto& [id, text] : texts)
+        stream = stream + BlobOf(MetadataTextItem{.id = id, .textBytes = (text.size() + 1) * 2}) + TextBlob(text);
+    return stream;
 }
 
 Metadata EveryKind() {
@@ -103,9 +125,55 @@ protected:
     }
     void StripTags() { WriteBytes(path, BytesBetweenTags(ReadBytes(path))); }
 
+    // Each text as mutagen reads it, behind the number of its encoding.
+    std::string MutagenTexts() {
+        return RunPython(R"(
+import sys, mutagen.id3
+tag = mutagen.id3.ID3(sys.argv[1], load_v1=False)
+print(*(f'{int(f.encoding)} {f}' for f in (tag['TIT2'], tag['TPE1'], tag['TALB'], *tag.getall('COMM'))), sep='|'))",
+                         {path});
+    }
+    // Sorted, since ffprobe gives them in the tag's order.
+    std::string FfprobeTags(const char* names) {
+        std::istringstream output(
+            RunTool({"ffprobe", "-v", "error", "-show_entries", "format_tags="s + names, "-of", "default=nw=1", path}));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(output, line);) lines.push_back(line + "\n");
+        std::ranges::sort(lines);
+        return std::accumulate(lines.begin(), lines.end(), std::string());
+    }
+
+    // Whatever the code page, the tag holds what the user wrote, and encoding 0 only what every reader
+    // takes alike.
+    void SaveTextsInAnyScript(const std::string& commentEncoding) {
+        const Metadata given = {.texts = {{kTitleId, L"\u65E5\u672C\u8A9E\u306E\u30BF\u30A4\u30C8\u30EB"},
+                                          {kArtistId, L"\u017B\u00F3\u0142\u0107"},
+                                          {FourCC("ISRC"), L"\u20ACuro \u00D8rsted"},
+                                          {kCommentId, L"Caf\u00E9"}}};
+        Save(given);
+        EXPECT_EQ(MutagenTexts(), "1 \u65E5\u672C\u8A9E\u306E\u30BF\u30A4\u30C8\u30EB|1 \u017B\u00F3\u0142\u0107|"
+                                  "1 \u20ACuro \u00D8rsted|" +
+                                      commentEncoding + " Caf\u00E9\n");
+        EXPECT_EQ(FfprobeTags("title,artist,album"),
+                  "TAG:album=\u20ACuro \u00D8rsted\nTAG:artist=\u017B\u00F3\u0142\u0107\n"
+                  "TAG:title=\u65E5\u672C\u8A9E\u306E\u30BF\u30A4\u30C8\u30EB\n");
+        EXPECT_TRUE(Load().texts == given.texts);
+    }
+
+    // The genres of both tags as mutagen merges them, and the ID3v1 tag's genre and track bytes.
+    std::string GenresAndId3v1Bytes() {
+        const Bytes file = ReadBytes(path);
+        return RunPython(R"(
+import sys, mutagen.mp3
+print(*(genre for frame in mutagen.mp3.MP3(sys.argv[1]).tags.getall('TCON') for genre in frame.genres), sep='|'))",
+                         {path}) +
+               std::to_string(file.end()[-1]) + " " + std::to_string(file.end()[-2]);
+    }
+
     const Path sidecar = folder / "saved.mp3.mwl";
     const Path shortSidecar = folder / "saved.mwl";
 };
+using JapaneseMetadataRoad = MetadataRoad;
 
 TEST_F(MetadataRoad, EveryKindComesBackAfterASaveAndAfterAnUpdate) {
     Metadata given = EveryKind();
@@ -119,6 +187,98 @@ TEST_F(MetadataRoad, EveryKindComesBackAfterASaveAndAfterAnUpdate) {
     ASSERT_EQ(Update(given), S_OK);
     EXPECT_TRUE(Load() == EveryKind());
     EXPECT_EQ(BytesBetweenTags(ReadBytes(path)), audio);
+}
+
+TEST_F(MetadataRoad, TextsInAnyScriptReadBackWhole) { SaveTextsInAnyScript("0"); }
+
+// Where "\u00E9" would stand for another character in our own reader.
+TEST_F(JapaneseMetadataRoad, TextsInAnyScriptReadBackWhole) { SaveTextsInAnyScript("1"); }
+
+TEST_F(MetadataRoad, AGenreIsNamedOnlyWhenOneWasChosen) {
+    const struct {
+        std::optional<std::wstring> genre;
+        std::string expected;
+        std::string shownByFfprobe;
+    } cases[] = {{{}, "\n255 0", ""}, {L"Blues", "Blues\n0 0", "TAG:genre=Blues\n"}};
+    for (const auto& [genre, expected, shownByFfprobe] : cases) {
+        Metadata given = {.texts = {{kTitleId, L"Title"}}};
+        if (genre) given.texts[kGenreId] = *genre;
+        Save(given);
+        EXPECT_EQ(GenresAndId3v1Bytes(), expected);
+        EXPECT_EQ(FfprobeTags("genre"), shownByFfprobe);
+        ASSERT_EQ(Update(Load()), S_OK);
+        EXPECT_EQ(GenresAndId3v1Bytes(), expected);
+        EXPECT_TRUE(Load().texts == given.texts);
+    }
+}
+
+TEST_F(MetadataRoad, AGenreGivenByNumberKeepsItsNumberInTheId3v1Tag) {
+    for (const Bytes& formerId3v1 : {Bytes(), Id3v1Tag("Title", "")}) {
+        MakeFile();
+        SaveWithMutagen(path, "[TIT2(0, 'Title'), TCON(0, '(17)')]");
+        WriteBytes(path, ReadBytes(path) + formerId3v1);
+        ASSERT_EQ(Update(Load()), S_OK);
+        EXPECT_EQ(ListId3v1Frames(path), "TCON=17\nTIT2=Title\n") << formerId3v1.size();
+        EXPECT_TRUE(ListId3v2Frames(path).ends_with("\nTCON=(17)\nTIT2=Title\n"));
+    }
+}
+
+TEST_F(MetadataRoad, AnEditedCommentReplacesOnlyTheOneThatTheHostWasShown) {
+    MakeFile();
+    SaveWithMutagen(path,
+                    "[COMM(0, 'eng', 'iTunNORM', ' 00000A2B 00000B3C 00003F1A 00004A2B 0001A1B2 0001A1B2'),"
+                    "COMM(0, 'eng', 'iTunSMPB', ' 00000000 00000210 00000A2B 0000000000011C14'),"
+                    "COMM(0, 'eng', '', 'Old note'), COMM(1, 'deu', '', 'Eine \u00e4ltere Notiz'),"
+                    "TCON(0, '(17)'), TIT2(0, 'Title')]");
+    const std::vector<Bytes> before = Id3v2Frames(ReadBytes(path));
+    Metadata edited = Load();
+    ASSERT_TRUE(edited.texts[kCommentId] == L"Old note");
+    edited.texts[kCommentId] = L"New note";
+    ASSERT_EQ(Update(edited), S_OK);
+
+    const std::vector<Bytes> after = Id3v2Frames(ReadBytes(path));
+    for (const Bytes& frame : before)
+        EXPECT_EQ(std::ranges::count(after, frame), Contains(frame, ToBytes("Old note")) ? 0 : 1);
+    const auto comments = [&] {
+        return RunPython(R"(
+import sys, mutagen.id3
+tag = mutagen.id3.ID3(sys.argv[1], load_v1=False)
+print(*sorted(f'{c.lang}:{c.desc}={c}' for c in tag.getall('COMM')), sep='|'))",
+                         {path});
+    };
+    const std::string others = "eng:iTunNORM= 00000A2B 00000B3C 00003F1A 00004A2B 0001A1B2 0001A1B2|"
+                               "eng:iTunSMPB= 00000000 00000210 00000A2B 0000000000011C14\n";
+    EXPECT_EQ(comments(), "deu:=Eine \u00E4ltere Notiz|eng:=New note|" + others);
+    EXPECT_EQ(ListId3v1Frames(path), "COMM:ID3v1 Comment=New note\nTCON=17\nTIT2=Title\n");
+
+    // Emptied, it goes, and the others still stay.
+    edited.texts.erase(kCommentId);
+    ASSERT_EQ(Update(edited), S_OK);
+    EXPECT_EQ(comments(), "deu:=Eine \u00E4ltere Notiz|" + others);
+}
+
+TEST_F(MetadataRoad, WhereTwoTextsNameOneFrameTheLaterInTheStreamWins) {
+    for (const auto& [first, second] : {std::pair{kTitleId, FourCC("TIT2")}, {FourCC("TIT2"), kTitleId}}) {
+        const auto document = Document({});
+        document->summaryStream = SummaryStream({{first, L"Early"}, {second, L"Late"}});
+        saver.Save(path, ToneSource(44100, 2, 4000).Get(), document.Get());
+        EXPECT_TRUE(ListId3v2Frames(path).ends_with("TIT2=Late\n")) << first;
+        MakeFile();
+        ASSERT_EQ(Update(document.Get()), S_OK);
+        EXPECT_TRUE(ListId3v2Frames(path).ends_with("TIT2=Late\n")) << first;
+        EXPECT_EQ(ListId3v1Frames(path), "TIT2=Late\n") << first;
+    }
+}
+
+TEST_F(MetadataRoad, ATrackThatTheId3v1TagCannotHoldIsLeftOutOfIt) {
+    const Metadata given = {.texts = {{FourCC("TRCK"), L"300"}}};
+    Save(given);
+    EXPECT_EQ(ReadBytes(path).end()[-2], 0);
+    MakeFile();
+    ASSERT_EQ(Update(given), S_OK);
+    EXPECT_EQ(ReadBytes(path).end()[-2], 0);
+    EXPECT_EQ(ListId3v1Frames(path), "");
+    EXPECT_TRUE(ListId3v2Frames(path).ends_with("\nTRCK=300\n"));
 }
 
 TEST_F(MetadataRoad, MutagenReadsOurTextsWholeAndOurChunks) {
@@ -177,7 +337,7 @@ TEST_F(MetadataRoad, AnUpdateReplacesOurTextsAndKeepsForeignFramesAndTheAudio) {
     ASSERT_EQ(Update(document.Get()), S_OK);
 
     EXPECT_EQ(ListId3v2Frames(path), "APIC=ff00fb\nGEOB:MwMarkers=01\nTENC=\u4E00\nTIT2=New\nTXXX:Mood=Calm\n");
-    EXPECT_EQ(ListId3v1Frames(path), "TCON=12\nTIT2=New\n");
+    EXPECT_EQ(ListId3v1Frames(path), "TIT2=New\n");
     EXPECT_EQ(BytesBetweenTags(ReadBytes(path)), audio);
 }
 
@@ -307,6 +467,26 @@ TEST_F(MetadataRoad, TheSidecarIsWrittenReadUpdatedAndRemovedAsTheOptionSays) {
     UseSidecar(false);
     Save({.markers = kMarkers});
     EXPECT_EQ(folder.Names(), std::vector{L"saved.mp3"s});
+}
+
+TEST_F(MetadataRoad, AnUpdateWithoutMarkersLeavesNoSidecar) {
+    UseSidecar(true);
+    MakeFile();
+    ASSERT_EQ(Update(Metadata{.texts = {{kTitleId, L"Title"}}}), S_OK);
+    EXPECT_EQ(folder.Names(), std::vector{L"saved.mp3"s});
+    Save({.markers = kMarkers});
+    ASSERT_TRUE(exists(sidecar));
+    ASSERT_EQ(Update(Metadata{}), S_OK);
+    EXPECT_EQ(folder.Names(), std::vector{L"saved.mp3"s});
+    EXPECT_TRUE(Load().markers.empty());
+}
+
+TEST_F(MetadataRoad, ASidecarsMarkersComeBackOnceWithTheirOwnNamesWhenOneNeeds64Bits) {
+    UseSidecar(true);
+    const std::vector<host::Marker> given = {{kSecond / 2, L"\u65E5\u672C"}, {kSecond << 20, L"Far", true, kSecond}};
+    Save({.markers = given});
+    StripTags();
+    EXPECT_EQ(Load().markers, given);
 }
 
 TEST_F(MetadataRoad, AnotherFilesSidecarIsNeitherReadNorTouched) {

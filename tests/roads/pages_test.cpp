@@ -66,6 +66,8 @@ TEST_F(SettingsWindowGui, WhatIsChosenOnBothPagesReachesTheFile) {
 
     TurnToId3Page(window);
     EXPECT_EQ(FindLayoutFault(GetParent(FindControl(window, IDC_TITLE))), "");
+    EXPECT_EQ(TextOf(window, IDC_GENRE), L"");
+    SaveScreenshot("id3_page_without_genre");
     Type(window, IDC_TITLE, L"Caf\u00E9 at Dawn");
     Type(window, IDC_ARTIST, L"The Early Risers");
     Type(window, IDC_ALBUM, L"Mornings");
@@ -242,13 +244,14 @@ TEST_F(Pages, SlidersAndAnEmptySelectionAreReadBack) {
 }
 
 TEST_F(Pages, Id3PageGrowsAShortBlobAndKeepsALongComment) {
-    constexpr uint32_t kSettingsOnly = kId3Record, kWholeBlob = 2166, kComment = kId3Record + 1033;
+    constexpr uint32_t kSettingsOnly = kId3Record, kWholeBlob = 2166, kComment = kId3Record + 1033,
+                       kGenre = kId3Record + 2057;
     const auto comment = [](const EncodeTemplate& stored) {
         return static_cast<char*>(stored.format->settings) + kComment;
     };
     const auto typeAndApply = [&] {
         const auto page = Activate(kId3Page);
-        EXPECT_EQ(TextOf(window, IDC_GENRE), L"Blues");
+        EXPECT_EQ(TextOf(window, IDC_GENRE), L"");
         Type(window, IDC_YEAR, L"1");
         ASSERT_EQ(page->Apply(), S_OK);
     };
@@ -258,12 +261,47 @@ TEST_F(Pages, Id3PageGrowsAShortBlobAndKeepsALongComment) {
     ASSERT_EQ(CurrentTemplate()->format->settingsSize, kWholeBlob);
     EXPECT_EQ(Field(*CurrentTemplate(), kWriteTags), 1);
     EXPECT_EQ(Field(*CurrentTemplate(), kBitrate), 128000);
+    // No genre, rather than "Blues", which is 0.
+    EXPECT_EQ(static_cast<uint8_t*>(CurrentTemplate()->format->settings)[kGenre], 255);
 
     const std::string longComment(1000, 'c');
     ChangeTemplate([&](EncodeTemplate& changed) { longComment.copy(comment(changed), longComment.size()); });
     typeAndApply();
     EXPECT_EQ(comment(*CurrentTemplate()), longComment);
 }
+
+class Id3Boxes : public Pages {
+protected:
+    // Typed until each box is full, the texts reach the template whole, in a character set of one byte a
+    // character or of two.
+    void FillEveryBox(wchar_t character, size_t perByte) {
+        const auto page = Activate(kId3Page);
+        // The bytes that the record's field keeps, and the characters that the box has always taken.
+        const struct {
+            int id;
+            size_t bytes, characters;
+        } boxes[] = {{IDC_TITLE, 254, 255}, {IDC_YEAR, 4, 4}, {IDC_COPYRIGHT, 254, 128}};
+        for (const auto& [id, bytes, characters] : boxes) {
+            Type(window, id, std::wstring(300, character));
+            EXPECT_EQ(TextOf(window, id).size(), std::min(bytes / perByte, characters)) << id;
+        }
+        ASSERT_EQ(page->Apply(), S_OK);
+        const char* record = static_cast<const char*>(CurrentTemplate()->format->settings) + kId3Record;
+        const auto stored = [&](int offset) {
+            wchar_t wide[256] = {};
+            MultiByteToWideChar(CP_ACP, 0, record + offset, -1, wide, std::size(wide));
+            return std::wstring(wide);
+        };
+        EXPECT_EQ(stored(8), TextOf(window, IDC_TITLE));
+        EXPECT_EQ(stored(1028), TextOf(window, IDC_YEAR));
+        EXPECT_EQ(stored(518), TextOf(window, IDC_COPYRIGHT));
+    }
+};
+using JapaneseId3Boxes = Id3Boxes;
+
+TEST_F(Id3Boxes, TakeNoMoreThanTheirFieldsKeep) { FillEveryBox(L'x', 1); }
+
+TEST_F(JapaneseId3Boxes, TakeNoMoreThanTheirFieldsKeep) { FillEveryBox(L'\u65E5', 2); }
 
 TEST_F(Pages, LanguageFileReplacesWhatItHolds) {
     const host::PluginLibrary copy(InstallTranslatedPlugin(folder.Get()));

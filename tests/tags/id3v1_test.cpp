@@ -136,6 +136,22 @@ TEST(Id3Genres, NamesHaveTheNumbersThatOtherProgramsGiveThem) {
         EXPECT_EQ(Id3GenreByte(unknown), kId3GenreOther);
 }
 
+TEST(Id3Genres, TheId3v1TagTakesWhatATextMeans) {
+    const std::pair<const wchar_t*, uint8_t> cases[] = {
+        {nullptr, kId3NoGenre}, {L"", kId3NoGenre}, {L"Blues", 0},         {L"rock", 17},
+        {L"(17)", 17},          {L"(17)Rock", 17},  {L"(200)", kId3GenreOther}, {L"((17)", kId3GenreOther},
+        {L"Sea Shanty", kId3GenreOther},
+    };
+    for (const auto& [text, genre] : cases) EXPECT_EQ(GetId3v1Genre(text), genre) << (text ? text : L"null");
+}
+
+TEST(Id3v1Tracks, OnlyThoseThatTheByteHoldsAreKept) {
+    const std::pair<const wchar_t*, uint8_t> cases[] = {
+        {nullptr, 0}, {L"", 0}, {L"7/12", 7}, {L"255", 255}, {L"256", 0}, {L"300", 0}, {L"99999999999", 0},
+    };
+    for (const auto& [text, track] : cases) EXPECT_EQ(GetId3v1Track(text), track) << (text ? text : L"null");
+}
+
 TEST(Id3Record, ComesBackFromItsWideTwinWithNoTrackGainedOrLost) {
     Id3TagRecordA record = {1, 1, "Caf\xE9", "Artist", "Ours", "Album", "1999", "Note", 17};
     SetCommentTrack(record.comment, 5);

@@ -282,6 +282,23 @@ TEST_F(Id3v2, DescriptionsMatchAsEachClassOfFrameHasIt) {
     EXPECT_EQ(tag.CountObjects(), 0);
 }
 
+TEST_F(Id3v2, TheFirstCommentChangesWithItsCopiesAndWithoutTheOthers) {
+    ASSERT_EQ(tag.Parse(Id3TagBytes(Id3TextBytes("COMM", "eng\0Shown"sv) + Id3TextBytes("COMM", "engiTunNORM\0 0A2B"sv) +
+                                    Id3TextBytes("COMM", "eng\0A copy"sv) + Id3TextBytes("COMM", "deu\0Andere"sv))),
+              S_OK);
+    const auto comments = [&] {
+        std::wstring all;
+        wchar_t description[16], text[16];
+        for (int n = 0; tag.GetCommentAt(n, description, text) == S_OK; ++n) all += description + L"="s + text + L"|";
+        return all;
+    };
+    ASSERT_EQ(tag.SetFirstComment(L"New"), S_OK);
+    EXPECT_EQ(comments(), L"=New|iTunNORM= 0A2B|=Andere|");
+    EXPECT_TRUE(Contains(Rendered(tag), Id3TextBytes("COMM", "eng\0New"sv)));
+    ASSERT_EQ(tag.RemoveFirstComment(), S_OK);
+    EXPECT_EQ(comments(), L"iTunNORM= 0A2B|=Andere|");
+}
+
 TEST_F(Id3v2, GettersStayInsideTheCallersBuffersAndTheirOwnClass) {
     ASSERT_EQ(tag.Parse(Id3TagBytes(Id3TextBytes("APIC", "x") + Id3TextBytes("TIT2", "Title") +
                                     Id3TextBytes("GEOB", "\0\0Data\0abcdef"sv))),
@@ -307,15 +324,44 @@ TEST_F(Id3v2, GettersStayInsideTheCallersBuffersAndTheirOwnClass) {
     EXPECT_STREQ(data, "ab........");
 }
 
-TEST_F(JapaneseId3v2, DoubleByteTextsAreWrittenWhole) {
+Bytes Utf16Text(std::wstring_view text) {
+    Bytes bytes = {1, 0xFF, 0xFE};
+    for (const wchar_t ch : text) bytes.insert(bytes.end(), {static_cast<uint8_t>(ch), static_cast<uint8_t>(ch >> 8)});
+    return bytes;
+}
+
+// Encoding 0 is ISO-8859-1 to other programs and the ANSI code page to us; a text goes there only where
+// the two agree on it.
+void ExpectEncodings(Id3Tag& tag, std::initializer_list<std::pair<const wchar_t*, Bytes>> cases) {
+    for (const auto& [text, payload] : cases) {
+        tag.Clear();
+        ASSERT_EQ(tag.EnsureFrameList(), S_OK);
+        ASSERT_EQ(tag.SetText(kId3Title, text), S_OK);
+        const Bytes image = Rendered(tag);
+        EXPECT_TRUE(Contains(image, Id3FrameBytes("TIT2", payload))) << payload.size();
+        tag.Clear();
+        ASSERT_EQ(tag.Parse(image), S_OK);
+        EXPECT_EQ(TextOf(tag, kId3Title), text);
+    }
+}
+
+TEST_F(Id3v2, TextsOutsideIso8859AreWrittenInUtf16) {
+    ASSERT_EQ(GetACP(), 1252u);
+    ExpectEncodings(tag, {{L"Caf\u00E9", ToBytes("\0Caf\xE9"sv)},
+                          {L"\u20ACuro \u00D8rsted", Utf16Text(L"\u20ACuro \u00D8rsted")},
+                          {L"\u017B\u00F3\u0142\u0107", Utf16Text(L"\u017B\u00F3\u0142\u0107")},
+                          {L"\u65E5\u672C", Utf16Text(L"\u65E5\u672C")},
+                          {L"\u0085", Utf16Text(L"\u0085")}});
+}
+
+TEST_F(JapaneseId3v2, TextsThatOtherProgramsWouldReadOtherwiseAreWrittenInUtf16) {
     ASSERT_EQ(GetACP(), 932u);
-    tag.SetText(kId3Title, L"\u65E5\u672C");
-    tag.SetUserText(L"\u65E5", L"\u672C");
-    const Bytes image = Rendered(tag);
-    EXPECT_TRUE(
-        Contains(image, Id3TextBytes("TIT2", "\x93\xFA\x96\x7B") + Id3TextBytes("TXXX", "\x93\xFA\0\x96\x7B\0"sv)));
+    ExpectEncodings(tag, {{L"Plain", ToBytes("\0Plain"sv)},
+                          {L"\u65E5\u672C", Utf16Text(L"\u65E5\u672C")},
+                          {L"Caf\u00E9", Utf16Text(L"Caf\u00E9")}});
+    // As we wrote them before.
     tag.Clear();
-    ASSERT_EQ(tag.Parse(image), S_OK);
+    ASSERT_EQ(tag.Parse(Id3TagBytes(Id3TextBytes("TIT2", "\x93\xFA\x96\x7B"))), S_OK);
     EXPECT_EQ(TextOf(tag, kId3Title), L"\u65E5\u672C");
 }
 

@@ -136,6 +136,16 @@ TEST_F(Sidecars, AnUpdateChangesOnlyTheMarkersOfTheOneItFinds) {
     EXPECT_EQ(folder.Names(), Names{L"song.mwl"});
 }
 
+TEST_F(Sidecars, AnUpdateWithoutMarkersLeavesNoSidecar) {
+    ASSERT_EQ(Update(unmarked.Get()), S_OK);
+    EXPECT_EQ(folder.Names(), Names{});
+    for (const Path& sidecar : {appended, replaced}) {
+        WriteBytes(sidecar, Sidecar(MarkerChunks() + NameChunk("song.mp3")));
+        ASSERT_EQ(Update(unmarked.Get()), S_OK);
+        EXPECT_EQ(folder.Names(), Names{}) << sidecar;
+    }
+}
+
 TEST_F(Sidecars, ANameOutsideTheAnsiCodePageFindsItsOwn) {
     media = folder / L"\u65E5\u672C\u0416.mp3";
     ASSERT_EQ(Save(marked.Get()), S_OK);

@@ -35,7 +35,18 @@ std::array<TextField, 6> TextFieldsOf(Id3TagRecordW& record) {
              {IDC_YEAR, record.year}}};
 }
 
-bool IsTextField(int id) { return (id >= IDC_TITLE && id <= IDC_COMMENTS) || id == IDC_ALBUM || id == IDC_YEAR; }
+// The ANSI bytes that a box's field keeps besides its terminator; 0 for a control that isn't a text box.
+int FieldBytesOf(int id) {
+    constexpr std::pair<int, size_t> kFieldSizes[] = {
+        {IDC_TITLE, sizeof Id3TagRecordA::title},         {IDC_ARTIST, sizeof Id3TagRecordA::artist},
+        {IDC_ALBUM, sizeof Id3TagRecordA::album},         {IDC_COPYRIGHT, sizeof Id3TagRecordA::copyright},
+        {IDC_COMMENTS, sizeof Id3TagRecordA::comment},    {IDC_YEAR, sizeof Id3TagRecordA::year},
+    };
+    const auto* found = std::ranges::find(kFieldSizes, id, &std::pair<int, size_t>::first);
+    return found == std::end(kFieldSizes) ? 0 : static_cast<int>(found->second) - 1;
+}
+
+bool IsTextField(int id) { return FieldBytesOf(id) > 0; }
 
 void EnableId3Fields(HWND dialog, bool enable) {
     constexpr int kIds[] = {IDC_TITLE_LABEL,     IDC_TITLE,      IDC_ARTIST_LABEL, IDC_ARTIST,         IDC_ALBUM_LABEL,
@@ -49,21 +60,45 @@ void CutFieldText(HWND dialog, int id, int length) {
     SendDlgItemMessageW(dialog, id, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
 }
 
-// Without `cut`, the limits hold only for what the user types.
+// Without `cut`, the limits hold only for what the user types. No box takes more characters than its
+// field has bytes.
 void LimitId3FieldLengths(int length, HWND dialog, bool cut) {
     for (const int id : {IDC_TITLE, IDC_ARTIST, IDC_ALBUM, IDC_COMMENTS}) {
-        if (cut) CutFieldText(dialog, id, length);
-        SendDlgItemMessageW(dialog, id, EM_SETLIMITTEXT, length, 0);
+        const int limit = std::min(length, FieldBytesOf(id));
+        if (cut) CutFieldText(dialog, id, limit);
+        SendDlgItemMessageW(dialog, id, EM_SETLIMITTEXT, limit, 0);
     }
     SendDlgItemMessageW(dialog, IDC_COPYRIGHT, EM_SETLIMITTEXT, kCopyrightLimit, 0);
     SendDlgItemMessageW(dialog, IDC_YEAR, EM_SETLIMITTEXT, kYearLimit, 0);
 }
 
+int AnsiBytesOf(const wchar_t* text, int length) {
+    return WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
+}
+
+// A character may take two bytes of a field, which the limit in characters doesn't see: what was just
+// typed or pasted, in front of the caret, is given back as far as it doesn't fit, with the limit's beep.
+void KeepWithinField(HWND dialog, int id) {
+    wchar_t text[sizeof Id3TagRecordA::comment + 1];
+    const int length = GetDlgItemTextW(dialog, id, text, std::size(text));
+    int excess = AnsiBytesOf(text, length) - FieldBytesOf(id);
+    if (excess <= 0) return;
+    DWORD caret = 0;
+    SendDlgItemMessageW(dialog, id, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+    int start = std::min<int>(caret, length);
+    while (start > 0 && excess > 0) excess -= AnsiBytesOf(&text[--start], 1);
+    SendDlgItemMessageW(dialog, id, EM_SETSEL, start, std::min<int>(caret, length));
+    SendDlgItemMessageW(dialog, id, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+    MessageBeep(MB_OK);
+}
+
+// A record without a genre shows an empty list, which reads back as no genre, until the user picks one.
 void FillGenreCombo(HWND combo, int genre) {
     ComboRow rows[kId3GenreCount];
     for (int number = 0; number < kId3GenreCount; ++number)
         rows[number] = {number, static_cast<UINT>(IDS_FIRST_GENRE + number)};
     FillComboFromStringTable(combo, rows, genre);
+    if (genre >= kId3GenreCount) SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
 
 // What stands in for the record of a blob that ends after its settings.
@@ -140,6 +175,7 @@ BOOL Mp3SettingsPage::OnId3Command(HWND dialog, int id, int notification) {
         dirty_ = true;
         return TRUE;
     }
+    if (IsTextField(id) && notification == EN_CHANGE) KeepWithinField(dialog, id);
     if (IsTextField(id) ? notification == EN_CHANGE : id == IDC_GENRE && notification == CBN_SELCHANGE) dirty_ = true;
     return id == IDHELP;
 }

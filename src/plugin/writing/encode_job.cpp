@@ -1,12 +1,12 @@
 #include "plugin/writing/encode_job.h"
 
-#include "foundation/numbers.h"
 #include "foundation/status.h"
 #include "foundation/strings.h"
 #include "plugin/writing/presets.h"
 #include "plugin/writing/writer.h"
 #include "sdk/fourcc.h"
 #include "tags/id3/genres.h"
+#include "tags/id3/id3v1.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ void CompleteId3Record(EncodeJob& job, IMediaMetadata& metadata) {
         SetCommentTrack(record.comment, ownTrack);
 
     SummaryText text;
-    if (ReadSummaryText(metadata, FourCC("IGNR"), text)) GetId3GenreIndex(text, record.genre);
-    if (ReadSummaryText(metadata, FourCC("TRCK"), text)) job.track = static_cast<uint8_t>(ParseUInt(text));
+    if (ReadSummaryText(metadata, FourCC("IGNR"), text)) record.genre = GetId3v1Genre(text);
+    if (ReadSummaryText(metadata, FourCC("TRCK"), text)) job.track = GetId3v1Track(text);
 }
 
 void AddMetadataToJob(EncodeJob& job, IMediaMetadata& metadata) {

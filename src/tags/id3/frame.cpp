@@ -143,7 +143,12 @@ bool Id3Frame::PutEncoding(std::initializer_list<const Id3Text*> texts) {
 }
 
 bool Id3Frame::PutText(const Id3Text& text, Ending ending) {
-    if (encoding_ == Id3Encoding::Ansi) return PutAnsiText(text.Get(), ending);
     const size_t units = StrLen(text.Get()) + (ending == Ending::Terminated ? 1 : 0);
-    return PutBytes(BytesOf(kByteOrderMark)) && PutBytes(AsBytes(text.Get(), units * sizeof(wchar_t)));
+    if (encoding_ == Id3Encoding::Utf16)
+        return PutBytes(BytesOf(kByteOrderMark)) && PutBytes(AsBytes(text.Get(), units * sizeof(wchar_t)));
+    // PutEncoding chose encoding 0 only for texts of ISO-8859-1, whose characters are their bytes.
+    const size_t start = payload_.size();
+    if (!payload_.Resize(uint64_t{start} + units)) return false;
+    std::copy_n(text.Get(), units, &payload_[start]);
+    return true;
 }

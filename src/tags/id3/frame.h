@@ -50,7 +50,7 @@ protected:
 
     bool PutBytes(ByteSpan bytes) { return payload_.Append(bytes); }
     bool PutAnsiText(const wchar_t* text, Ending ending);
-    // Chooses the encoding of the PutText calls that follow: ANSI, unless one of `texts` would suffer.
+    // Chooses the encoding of the PutText calls that follow: 0, unless one of `texts` needs UTF-16.
     bool PutEncoding(std::initializer_list<const Id3Text*> texts);
     bool PutText(const Id3Text& text, Ending ending);
 

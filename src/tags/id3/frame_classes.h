@@ -62,12 +62,12 @@ protected:
 class Id3CommentFrame : public Id3DescribedTextFrame {
 public:
     static constexpr Id3FrameKind kKind = Id3FrameKind::Comment;
+    using Language = std::array<uint8_t, 3>;
 
+    Language GetLanguage() const { return language_; }
     HRESULT SetText(const wchar_t* text) { return ChangeText(text_, text); }
 
 private:
-    using Language = std::array<uint8_t, 3>;
-
     bool Decode(ByteReader& payload) override;
     bool Encode() override;
 

@@ -13,14 +13,20 @@ ByteSpan TakeTerminated(ByteReader& payload) {
     return rest.first(length);
 }
 
-bool FitsAnsi(const wchar_t* text) {
-    if (GetACP() == CP_UTF8) return true;
-    BOOL lossy = FALSE;
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, nullptr, &lossy);
-    return !lossy;
-}
-
 }  // namespace
+
+bool FitsEncodingZero(const wchar_t* text) {
+    constexpr wchar_t kLastLatin1 = 0xFF;
+    for (; *text != L'\0'; ++text) {
+        if (*text < 0x80) continue;
+        if (*text > kLastLatin1) return false;
+        // A byte that the code page takes as the first of two fails alone.
+        const char byte = static_cast<char>(*text);
+        wchar_t read = 0;
+        if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &byte, 1, &read, 1) != 1 || read != *text) return false;
+    }
+    return true;
+}
 
 void Id3Text::CopyTo(TextBuffer buffer) const { StrCopyN(buffer.data(), Get(), static_cast<int>(buffer.size())); }
 
@@ -30,7 +36,7 @@ bool Id3Text::Set(const wchar_t* text) {
     if (!copy.Resize(capacity)) return false;
     StrCopyN(copy.data(), text, capacity);
     chars_ = std::move(copy);
-    needsUnicode_ = false;
+    needsUnicode_ = !FitsEncodingZero(Get());
     return true;
 }
 
@@ -45,9 +51,9 @@ bool Id3Text::Read(ByteReader& payload, Id3Encoding encoding) {
         if (!DecodeBytes(TakeTerminated<uint8_t>(payload), CP_UTF8)) return false;
         break;
     default:
-        return DecodeBytes(TakeTerminated<uint8_t>(payload), CP_ACP);
+        if (!DecodeBytes(TakeTerminated<uint8_t>(payload), CP_ACP)) return false;
     }
-    needsUnicode_ = !FitsAnsi(Get());
+    needsUnicode_ = !FitsEncodingZero(Get());
     return true;
 }
 

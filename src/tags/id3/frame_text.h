@@ -9,6 +9,10 @@ enum class Id3Encoding : uint8_t { Ansi = 0, Utf16 = 1, Utf16BigEndian = 2, Utf8
 
 inline constexpr uint16_t kByteOrderMark = 0xFEFF;
 
+// Other programs read encoding 0 as ISO-8859-1, and we read it in the ANSI code page, as the files that we
+// wrote before hold it. A text is written so only where both give it back whole; elsewhere UTF-16 holds it.
+bool FitsEncodingZero(const wchar_t* text);
+
 // A caller's buffer for a text, which is cut to fit and terminated. An empty one asks for nothing.
 using TextBuffer = std::span<wchar_t>;
 
@@ -22,7 +26,7 @@ public:
     // Takes a text and its terminator from `payload`; without a terminator it takes all that is left,
     // and `payload` is no longer Ok.
     [[nodiscard]] bool Read(ByteReader& payload, Id3Encoding encoding);
-    // Whether the text was read from a file and would lose characters in the ANSI code page.
+    // Whether encoding 0 would not hold the text for every reader: see FitsEncodingZero.
     bool NeedsUnicode() const { return needsUnicode_; }
 
 private:

@@ -1,8 +1,11 @@
 #include "tags/id3/genres.h"
 
+#include "foundation/numbers.h"
 #include "foundation/resources.h"
 #include "foundation/strings.h"
 #include "resources/genre_ids.h"
+
+#include <cwctype>
 
 HRESULT GetId3GenreName(uint32_t genre, wchar_t* buffer, int capacity) {
     StrCopyN(buffer, L"", capacity);
@@ -28,4 +31,14 @@ uint8_t Id3GenreByte(const wchar_t* name) {
     uint8_t genre = kId3GenreOther;
     if (name) GetId3GenreIndex(name, genre);
     return genre;
+}
+
+uint8_t GetId3v1Genre(const wchar_t* text) {
+    if (!text || text[0] == L'\0') return kId3NoGenre;
+    const wchar_t* end = nullptr;
+    if (text[0] == L'(' && std::iswdigit(text[1])) {
+        const uint32_t number = ParseUInt(text + 1, &end);
+        if (*end == L')' && number < kId3GenreCount) return static_cast<uint8_t>(number);
+    }
+    return Id3GenreByte(text);
 }

@@ -8,6 +8,9 @@
 inline constexpr int kId3GenreCount = 126;
 // "Other", which stands in for every name outside the list.
 inline constexpr uint8_t kId3GenreOther = 12;
+// What an ID3v1 tag, and a template's record, hold when nobody chose a genre. Every reader takes it so,
+// where 0 would be "Blues".
+inline constexpr uint8_t kId3NoGenre = 255;
 
 // Takes the low byte of `genre`. One without a name gives an empty text and E_INVALIDARG.
 HRESULT GetId3GenreName(uint32_t genre, wchar_t* buffer, int capacity);
@@ -18,3 +21,7 @@ inline HRESULT Id3GenreName(uint32_t genre, wchar_t* buffer, int capacity) {
     return GetId3GenreName(genre, buffer, capacity);
 }
 uint8_t Id3GenreByte(const wchar_t* name);
+
+// The ID3v1 genre that a host's text or an ID3v2 frame's names: none for an empty text, the number of
+// a reference such as "(17)" or "(17)Rock", the number of a name in the list, and otherwise "Other".
+uint8_t GetId3v1Genre(const wchar_t* text);

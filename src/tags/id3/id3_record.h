@@ -2,6 +2,8 @@
 // layout is fixed; the wide twin exists in memory only.
 #pragma once
 
+#include "tags/id3/genres.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,7 +18,8 @@ struct Id3TagRecordA {
     char album[255] = {};
     char year[5] = {};
     char comment[1024] = {};
-    uint8_t genre = 0;
+    // An ID3v1 genre number; 0 is "Blues", which a record holds only when it was chosen.
+    uint8_t genre = kId3NoGenre;
 };
 #pragma pack(pop)
 static_assert(sizeof(Id3TagRecordA) == 2058);
@@ -31,7 +34,7 @@ struct Id3TagRecordW {
     wchar_t album[255] = {};
     wchar_t year[5] = {};
     wchar_t comment[1024] = {};
-    uint16_t genre = 0;
+    uint16_t genre = kId3NoGenre;
 };
 static_assert(sizeof(Id3TagRecordW) == 4108);
 

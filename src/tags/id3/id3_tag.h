@@ -73,6 +73,12 @@ public:
     HRESULT GetCommentAt(int n, TextBuffer description, TextBuffer text) const;
     HRESULT GetComment(const wchar_t* description, TextBuffer text) const;
     HRESULT SetComment(const wchar_t* description, const wchar_t* text);
+    // The first comment, whatever its description and language, is the one that an opened file shows its
+    // host. Later ones of its language and description are copies, which other programs might show in its
+    // place, so they go when it changes; the comments of other programs stay. Setting it changes only its
+    // text, or adds a comment without a description.
+    HRESULT SetFirstComment(const wchar_t* text);
+    HRESULT RemoveFirstComment();
     HRESULT RemoveComments();
 
     // GetUserText matches exactly; setting and removing ignore case, and removing takes every match.
@@ -103,6 +109,7 @@ private:
     template <class Matches>
     HRESULT RemoveAll(Matches matches);
     int FindDescribed(int index, const wchar_t* description, CompareTexts compare) const;
+    HRESULT RemoveCopiesOf(const Id3CommentFrame& comment);
     // Null when there is no such position, or a frame of another class is there.
     template <class Frame>
     Frame* FrameAt(int position) const;

@@ -170,6 +170,29 @@ HRESULT Id3Tag::SetComment(const wchar_t* description, const wchar_t* text) {
     });
 }
 
+HRESULT Id3Tag::SetFirstComment(const wchar_t* text) {
+    auto* first = FrameAt<Id3CommentFrame>(FindFramePosition(kId3Comment));
+    if (!first) return SetComment(L"", text);
+    RETURN_IF_FAILED(RemoveCopiesOf(*first));
+    return first->SetText(text);
+}
+
+HRESULT Id3Tag::RemoveFirstComment() {
+    const int position = FindFramePosition(kId3Comment);
+    const auto* first = FrameAt<Id3CommentFrame>(position);
+    if (!first) return S_OK;
+    // The copies all come later, so the first keeps its place.
+    RETURN_IF_FAILED(RemoveCopiesOf(*first));
+    return RemoveAt(position);
+}
+
+HRESULT Id3Tag::RemoveCopiesOf(const Id3CommentFrame& comment) {
+    return RemoveAll([&](const Id3Frame& frame) {
+        return &frame != &comment && IsDescribedAs(frame, kId3Comment, comment.GetDescription(), StrCompare) &&
+               static_cast<const Id3CommentFrame&>(frame).GetLanguage() == comment.GetLanguage();
+    });
+}
+
 HRESULT Id3Tag::RemoveComments() {
     return RemoveAll([](const Id3Frame& frame) { return frame.GetKind() == Id3FrameKind::Comment; });
 }

@@ -63,7 +63,7 @@ bool HasMarkAt(HANDLE file, int64_t position, std::string_view mark) {
 bool StillMeansGenre(const wchar_t* name, uint8_t genre) {
     // A genre beyond our list has no name, so nobody has seen it and nobody has removed it.
     if (name[0] == L'\0') return genre >= kId3GenreCount;
-    // ID3v2 refers to the list by number, as in "(17)".
+    // Nor is one that is referred to by its number, as in "(200)".
     return name[0] == L'(' && std::iswdigit(name[1]) && ParseUInt(name + 1) == genre;
 }
 
@@ -127,11 +127,17 @@ HRESULT WriteId3v1Field(HANDLE file, const wchar_t* text, size_t width) {
     return WriteAnsiField(text, file, width) ? S_OK : LastErrorToStatus();
 }
 
+uint8_t GetId3v1Track(const wchar_t* text) {
+    // The byte can't hold a larger one, and its low byte would name another track.
+    const uint32_t track = text ? ParseUInt(text) : 0;
+    return track <= UINT8_MAX ? static_cast<uint8_t>(track) : 0;
+}
+
 HRESULT WriteId3v1Tag(HANDLE file, const Id3v1Fields& fields) {
     if (file == INVALID_HANDLE_VALUE) return E_FAIL;
     int64_t audioEnd = GetFileSize64(file);
     const bool overwrites = HasId3v1Tag(file, audioEnd);
-    uint8_t genre = Id3GenreByte(fields.genre);
+    uint8_t genre = GetId3v1Genre(fields.genre);
     uint8_t oldGenre = 0;
     if (overwrites && ReadExactlyAt(file, audioEnd + kId3v1TagSize - 1, MutableBytesOf(oldGenre)) &&
         StillMeansGenre(fields.genre, oldGenre))
@@ -143,7 +149,7 @@ HRESULT WriteId3v1Tag(HANDLE file, const Id3v1Fields& fields) {
                        .year = fields.year,
                        .comment = fields.comment,
                        .hasTrackField = true,
-                       .track = static_cast<uint8_t>(ParseUInt(fields.track)),
+                       .track = GetId3v1Track(fields.track),
                        .genre = genre});
 }
 

@@ -29,6 +29,9 @@ bool HasId3v1Tag(HANDLE file, int64_t& audioEnd);
 HRESULT ReadId3v1Tag(HANDLE file, Id3v1Fields& fields, uint8_t* genre = nullptr);
 HRESULT ReadId3v1TagFromFile(const wchar_t* path, Id3v1Fields& fields, uint8_t* genre = nullptr);
 
+// The track number that a text such as "7" or "7/12" gives an ID3v1 tag: 1 to 255, or 0 for none.
+uint8_t GetId3v1Track(const wchar_t* text);
+
 // Overwrites the file's tag, or appends one.
 HRESULT WriteId3v1Tag(HANDLE file, const Id3v1Fields& fields);
 HRESULT WriteId3v1TagToFile(const wchar_t* path, const Id3v1Fields& fields);

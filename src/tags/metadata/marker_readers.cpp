@@ -34,11 +34,15 @@ HRESULT AddCuePoint(const CuePoint& cue, const AdtlIndex& adtl, uint32_t rate, M
     return AddMarker(record, BytesOfText(name), rate, lists);
 }
 
-HRESULT AddCuePoints(ByteSpan cues, ByteSpan adtl, uint32_t rate, DynArray* items, DynArray* records) {
+// When one marker needs "mw01", that chunk holds them all whole, and the cue points repeat those that fit,
+// with names in the ANSI code page. A cue point with an entry's id and start is that marker again.
+HRESULT AddCuePoints(ByteSpan cues, ByteSpan adtl, uint32_t rate, DynArray* items, DynArray* records,
+                     const WideMarkerKeys& wideMarkers) {
     const AdtlIndex index(adtl);
     MarkerLists lists(items, records);
     size_t labelBytes = 0;
     return ReadCountedArray<CuePoint>(cues, [&](const CuePoint& cue) {
+        if (wideMarkers.contains({cue.id, cue.sampleOffset})) return S_OK;
         labelBytes += LabelOf(cue, index).size();
         return labelBytes > adtl.size() + kMaxRepeatedLabelBytes ? E_FILE_CORRUPT
                                                                  : AddCuePoint(cue, index, rate, lists);
@@ -46,10 +50,11 @@ HRESULT AddCuePoints(ByteSpan cues, ByteSpan adtl, uint32_t rate, DynArray* item
 }
 
 template <class Format>
-HRESULT ReadWideMarkers(HANDLE file, const typename Format::Id& id, uint32_t rate, DynArray* items, DynArray* records) {
+HRESULT ReadWideMarkers(HANDLE file, const typename Format::Id& id, uint32_t rate, DynArray* items, DynArray* records,
+                        WideMarkerKeys* keys) {
     return ParseChunk<Format>(file, id, S_OK, [&](ByteSpan body) {
         MarkerLists lists(items, records);
-        return ReadCounted(body, [&](ByteReader& reader) { return ReadMw01Entry(reader, rate, lists); });
+        return ReadCounted(body, [&](ByteReader& reader) { return ReadMw01Entry(reader, rate, lists, keys); });
     });
 }
 
@@ -57,24 +62,28 @@ HRESULT ReadWideMarkers(HANDLE file, const typename Format::Id& id, uint32_t rat
 
 HRESULT ReadRiffMarkers(HANDLE file, uint32_t rate, DynArray* items, DynArray* records) {
     if (!items && !records) return S_OK;
-    RETURN_IF_FAILED(ReadMw01Chunk(file, rate, items, records));
-    return ParseChunk<RiffFormat>(file, kCueId, S_OK, [&](ByteSpan body) {
-        return CatchOutOfMemory([&] { return AddCuePoints(body, ReadAdtlList(file), rate, items, records); });
+    return CatchOutOfMemory([&] {
+        WideMarkerKeys wideMarkers;
+        RETURN_IF_FAILED(ReadMw01Chunk(file, rate, items, records, &wideMarkers));
+        return ParseChunk<RiffFormat>(file, kCueId, S_OK, [&](ByteSpan body) {
+            return AddCuePoints(body, ReadAdtlList(file), rate, items, records, wideMarkers);
+        });
     });
 }
 
 HRESULT ReadWave64Markers(HANDLE file, uint32_t rate, DynArray* items, DynArray* records) {
-    return ReadWideMarkers<Wave64Format>(file, GuidOfKind(kKindMarkers), rate, items, records);
+    return ReadWideMarkers<Wave64Format>(file, GuidOfKind(kKindMarkers), rate, items, records, nullptr);
 }
 
-HRESULT ReadMw01Chunk(HANDLE file, uint32_t rate, DynArray* items, DynArray* records) {
-    return ReadWideMarkers<RiffFormat>(file, kWideMarkersId, rate, items, records);
+HRESULT ReadMw01Chunk(HANDLE file, uint32_t rate, DynArray* items, DynArray* records, WideMarkerKeys* keys) {
+    return ReadWideMarkers<RiffFormat>(file, kWideMarkersId, rate, items, records, keys);
 }
 
-HRESULT ReadMw01Entry(ByteReader& reader, uint32_t rate, MarkerLists& lists) {
+HRESULT ReadMw01Entry(ByteReader& reader, uint32_t rate, MarkerLists& lists, WideMarkerKeys* keys) {
     const auto entry = reader.Read<Mw01Entry>();
     const ByteSpan name = reader.Take(entry.nameBytes);
     if (!reader.Ok()) return E_FILE_READ;
+    if (keys && entry.start >= 0 && !IsWide(entry.start)) keys->emplace(entry.id, static_cast<uint32_t>(entry.start));
     return AddMarker({.id = entry.id, .start = entry.start, .length = entry.length}, name, rate, lists);
 }
 

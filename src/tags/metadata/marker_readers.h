@@ -7,13 +7,17 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 // The "mw01" entries, then the cue points with their names and lengths.
 HRESULT ReadRiffMarkers(HANDLE file, uint32_t rate, DynArray* items, DynArray* records);
 HRESULT ReadWave64Markers(HANDLE file, uint32_t rate, DynArray* items, DynArray* records);
 
-HRESULT ReadMw01Chunk(HANDLE file, uint32_t rate, DynArray* items, DynArray* records);
-HRESULT ReadMw01Entry(ByteReader& reader, uint32_t rate, MarkerLists& lists);
+// The id and start of each "mw01" entry read whose start a cue point could hold.
+using WideMarkerKeys = std::set<std::pair<uint32_t, uint32_t>>;
+
+HRESULT ReadMw01Chunk(HANDLE file, uint32_t rate, DynArray* items, DynArray* records, WideMarkerKeys* keys = nullptr);
+HRESULT ReadMw01Entry(ByteReader& reader, uint32_t rate, MarkerLists& lists, WideMarkerKeys* keys = nullptr);
 
 // The contents of the file's "adtl" list; empty when it has none. Keeps the file's position.
 GlobalBlock ReadAdtlList(HANDLE file);

@@ -45,6 +45,22 @@ bool ServesNeighbour(const wchar_t* mediaPath, const wchar_t* appendedName) {
     return lstrcmpiA(stored, StoredName(neighbour).text) == 0 && FileExists(neighbour);
 }
 
+// Such a sidecar serves nobody, and a new save wouldn't leave it either.
+bool HoldsOnlyTheName(const wchar_t* sidecarPath) {
+    const UniqueFile file = OpenChunkFile(sidecarPath, GENERIC_READ);
+    int64_t remaining = 0;
+    if (!file || FAILED(RiffFile::EnterForm(file.Get(), remaining))) return false;
+    for (;;) {
+        RiffFile::Id id = 0;
+        int64_t size = 0;
+        const HRESULT next = RiffFile::NextChunk(file.Get(), id, size, &remaining);
+        if (next == E_ITEM_NOT_FOUND) return true;
+        if (FAILED(next) || id != MarkerSidecarFile::kNameChunkId ||
+            FAILED(RiffFile::PassBody(file.Get(), size, &remaining)))
+            return false;
+    }
+}
+
 HRESULT UpdateFile(const wchar_t* path, auto update) {
     const UniqueFile file = OpenChunkFile(path, kReadWrite);
     return file ? update(file.Get()) : LastErrorToStatus();
@@ -193,11 +209,15 @@ HRESULT WriteSidecarFile(const wchar_t* mediaPath, const wchar_t* sidecarPath, u
 
 HRESULT UpdateSidecarFile(const wchar_t* mediaPath, uint32_t rate, IMediaMetadata* host, uint32_t kinds) {
     wchar_t sidecar[MAX_PATH];
-    if (!FindSidecar(mediaPath, sidecar, MAX_PATH)) return RenewSidecar(mediaPath, rate, host, kinds, {});
-    return EditSidecar(sidecar, [&](HANDLE file) {
+    // An emptied kind has nothing to clear where there is no sidecar.
+    if (!FindSidecar(mediaPath, sidecar, MAX_PATH))
+        return RenewSidecar(mediaPath, rate, host, GetPresentMetadataKinds(host, false, kinds), {});
+    RETURN_IF_FAILED(EditSidecar(sidecar, [&](HANDLE file) {
         RETURN_IF_FAILED(RemoveChunksOfKinds(file, kinds));
         return WriteMetadataRiff(file, rate, host, kinds);
-    });
+    }));
+    if (HoldsOnlyTheName(sidecar)) DeleteFileW(sidecar);
+    return S_OK;
 }
 
 HRESULT ReplaceSidecarMetadata(const wchar_t* mediaPath, bool keep, uint32_t rate, IMediaMetadata* host,

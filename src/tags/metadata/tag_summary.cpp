@@ -33,13 +33,15 @@ constexpr ItemFrame MetadataItemFrameMap[] = {
     {FourCC("ICMT"), kId3Comment, &Id3v1Fields::comment},
 };
 
-// Any other item goes into the text frame that has its id.
+// Any other item goes into the text frame that has its id, and into that frame's ID3v1 field, so that the
+// two tags agree on whichever item came last.
 std::optional<ItemFrame> FindItemFrame(MetadataItemId id) {
     const ItemFrame* mapped = std::ranges::find(MetadataItemFrameMap, id, &ItemFrame::id);
     if (mapped != std::end(MetadataItemFrameMap)) return *mapped;
     const Id3FrameInfo* row = FindId3FrameInfo({reinterpret_cast<const char*>(&id), sizeof id});
     if (!row || !row->supported || row->kind != Id3FrameKind::Text) return std::nullopt;
-    return ItemFrame{id, row->index};
+    const ItemFrame* sameFrame = std::ranges::find(MetadataItemFrameMap, row->index, &ItemFrame::index);
+    return ItemFrame{id, row->index, sameFrame != std::end(MetadataItemFrameMap) ? sameFrame->field : nullptr};
 }
 
 // An absent frame agrees with an empty text.
@@ -54,19 +56,30 @@ bool Agrees(const Id3Tag& tag, const ItemFrame& frame, const wchar_t* text) {
     return StrCompare(served, text) == 0;
 }
 
-HRESULT RemoveFrames(Id3Tag& tag, const ItemFrame& frame) {
-    if (frame.index == kId3Comment) return tag.RemoveComments();
+HRESULT RemoveFrames(Id3Tag& tag, const ItemFrame& frame, const wchar_t* text) {
+    if (frame.index == kId3Comment) return text[0] == L'\0' ? tag.RemoveFirstComment() : S_OK;
     if (frame.index == kId3UserText) return tag.RemoveUserText(frame.description);
     return tag.RemoveFrame(frame.index);
 }
 
 HRESULT SetFrame(Id3Tag& tag, const ItemFrame& frame, const wchar_t* text) {
-    if (frame.index == kId3Comment) return tag.SetComment(frame.description, text);
+    // An emptied comment went with the managed frames, and the first one now is another program's.
+    if (frame.index == kId3Comment) return text[0] == L'\0' ? S_OK : tag.SetFirstComment(text);
     if (frame.index == kId3UserText) return tag.SetUserText(frame.description, text);
     return tag.SetText(frame.index, text);
 }
 
 }  // namespace
+
+void SummaryTexts::Add(MetadataItemId id, std::wstring text) {
+    std::erase_if(texts_, [&](const Text& given) { return given.first == id; });
+    texts_.emplace_back(id, std::move(text));
+}
+
+const std::wstring* SummaryTexts::Find(MetadataItemId id) const {
+    const auto found = std::ranges::find(texts_, id, &Text::first);
+    return found == texts_.end() ? nullptr : &found->second;
+}
 
 HRESULT ReadSummaryTexts(IStream* summary, SummaryTexts& texts) {
     uint32_t count = 0;
@@ -77,7 +90,7 @@ HRESULT ReadSummaryTexts(IStream* summary, SummaryTexts& texts) {
         RETURN_IF_FAILED(ReadSizedItem(summary, item));
         RETURN_IF_FAILED(AppendStreamBytes(summary, item.textBytes, bytes));
         const std::wstring_view text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
-        texts[MetadataItemId{item.id}] = text.substr(0, text.find(L'\0'));
+        texts.Add(MetadataItemId{item.id}, std::wstring(text.substr(0, text.find(L'\0'))));
     }
     return S_OK;
 }
@@ -85,9 +98,9 @@ HRESULT ReadSummaryTexts(IStream* summary, SummaryTexts& texts) {
 HRESULT RemoveManagedId3Frames(Id3Tag* tag, const SummaryTexts& texts) {
     if (!tag) return E_INVALIDARG;
     for (const ItemFrame& frame : MetadataItemFrameMap) {
-        const auto given = texts.find(frame.id);
-        if (!Agrees(*tag, frame, given == texts.end() ? L"" : given->second.c_str()))
-            RETURN_IF_FAILED(RemoveFrames(*tag, frame));
+        const std::wstring* given = texts.Find(frame.id);
+        const wchar_t* text = given ? given->c_str() : L"";
+        if (!Agrees(*tag, frame, text)) RETURN_IF_FAILED(RemoveFrames(*tag, frame, text));
     }
     return S_OK;
 }

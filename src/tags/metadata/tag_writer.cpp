@@ -52,18 +52,17 @@ private:
     template <size_t N>
     HRESULT Override(MetadataItemId id, const char (&field)[N], const wchar_t* text) {
         char hostsCut[N] = {};
-        if (const auto given = texts_.find(id); given != texts_.end()) WideToAnsi(hostsCut, given->second.c_str());
+        if (const std::wstring* given = texts_.Find(id)) WideToAnsi(hostsCut, given->c_str());
         return field[0] == '\0' || std::strncmp(field, hostsCut, N) == 0 ? S_OK : Store(id, text);
     }
 
-    // Nor does "Other" replace the host's name for a genre outside the ID3v1 list.
+    // Nor does the genre that the host's own text means: "(17)" stays for Rock, and a name outside the list
+    // for "Other". A record without a genre adds none.
     HRESULT OverrideGenre(uint8_t genre) {
-        const auto given = texts_.find(FourCC("IGNR"));
-        if (genre == kId3GenreOther && given != texts_.end() && !given->second.empty() &&
-            Id3GenreByte(given->second.c_str()) == kId3GenreOther)
-            return S_OK;
+        const std::wstring* given = texts_.Find(FourCC("IGNR"));
+        if (given && GetId3v1Genre(given->c_str()) == genre) return S_OK;
         Id3v1Fields::Text name;
-        if (genre == 0 || FAILED(GetId3GenreName(genre, name, std::size(name)))) return S_OK;
+        if (FAILED(GetId3GenreName(genre, name, std::size(name)))) return S_OK;
         return Store(FourCC("IGNR"), name);
     }
 
