@@ -257,6 +257,35 @@ print(*sorted(f'{c.lang}:{c.desc}={c}' for c in tag.getall('COMM')), sep='|'))",
     EXPECT_EQ(comments(), "deu:=Eine \u00E4ltere Notiz|" + others);
 }
 
+// Programs that keep their data in described comments often store those first.
+TEST_F(MetadataRoad, TheCommentShownAndEditedIsTheFirstWithoutADescription) {
+    const std::string itunes = "COMM(0, 'eng', 'iTunNORM', ' 00000A2B 00000B3C 00003F1A 00004A2B 0001A1B2 0001A1B2')";
+    const std::string plain = "COMM(0, 'eng', '', 'Old note, long enough for mutagen to store it after the other one')";
+    const struct {
+        std::string frames;
+        const wchar_t* shown;
+        std::string shownByFfprobe;
+    } cases[] = {{"[" + itunes + "]", nullptr, ""},
+                 {"[" + itunes + ", " + plain + "]", L"Old note, long enough for mutagen to store it after the other one",
+                  "TAG:comment=Old note, long enough for mutagen to store it after the other one\n"}};
+    for (const auto& [frames, shown, shownByFfprobe] : cases) {
+        MakeFile();
+        SaveWithMutagen(path, frames);
+        const std::vector<Bytes> before = Id3v2Frames(ReadBytes(path));
+        ASSERT_TRUE(Contains(before.front(), ToBytes("iTunNORM")));
+        ASSERT_EQ(FfprobeTags("comment"), shownByFfprobe);
+        Metadata edited = Load();
+        EXPECT_TRUE(shown ? edited.texts[kCommentId] == shown : !edited.texts.contains(kCommentId)) << frames;
+
+        edited.texts[kCommentId] = L"New note";
+        ASSERT_EQ(Update(edited), S_OK);
+        const std::vector<Bytes> after = Id3v2Frames(ReadBytes(path));
+        EXPECT_EQ(std::ranges::count(after, before.front()), 1) << frames;
+        EXPECT_EQ(FfprobeTags("comment"), "TAG:comment=New note\n") << frames;
+        EXPECT_TRUE(Load().texts == edited.texts) << frames;
+    }
+}
+
 TEST_F(MetadataRoad, WhereTwoTextsNameOneFrameTheLaterInTheStreamWins) {
     for (const auto& [first, second] : {std::pair{kTitleId, FourCC("TIT2")}, {FourCC("TIT2"), kTitleId}}) {
         const auto document = Document({});
@@ -329,7 +358,7 @@ TEST_F(MetadataRoad, TheTemplateGivesTheTextsThatTheHostLacks) {
 TEST_F(MetadataRoad, AnUpdateReplacesOurTextsAndKeepsForeignFramesAndTheAudio) {
     const Bytes audio = MakeFile();
     SaveWithMutagen(path,
-                    "[TIT2(0, 'Old'), TALB(0, 'Gone'), TXXX(0, 'Engineer', 'Gone'), COMM(0, 'eng', 'x', 'Gone'),"
+                    "[TIT2(0, 'Old'), TALB(0, 'Gone'), TXXX(0, 'Engineer', 'Gone'), COMM(0, 'eng', '', 'Gone'),"
                     "APIC(0, 'image/png', 3, '', b'\\xff\\0\\xfb'), TENC(1, '\\u4e00'), TXXX(0, 'Mood', 'Calm'),"
                     "GEOB(0, '', '', 'MwZoltChunk', bytes(24)), GEOB(0, '', '', 'MwMarkers', b'\\1')]");
     const auto document = Document({.texts = {{kTitleId, L"New"}}});

@@ -282,8 +282,8 @@ TEST_F(Id3v2, DescriptionsMatchAsEachClassOfFrameHasIt) {
     EXPECT_EQ(tag.CountObjects(), 0);
 }
 
-TEST_F(Id3v2, TheFirstCommentChangesWithItsCopiesAndWithoutTheOthers) {
-    ASSERT_EQ(tag.Parse(Id3TagBytes(Id3TextBytes("COMM", "eng\0Shown"sv) + Id3TextBytes("COMM", "engiTunNORM\0 0A2B"sv) +
+TEST_F(Id3v2, TheShownCommentChangesWithItsCopiesAndWithoutTheOthers) {
+    ASSERT_EQ(tag.Parse(Id3TagBytes(Id3TextBytes("COMM", "engiTunNORM\0 0A2B"sv) + Id3TextBytes("COMM", "eng\0Shown"sv) +
                                     Id3TextBytes("COMM", "eng\0A copy"sv) + Id3TextBytes("COMM", "deu\0Andere"sv))),
               S_OK);
     const auto comments = [&] {
@@ -292,11 +292,18 @@ TEST_F(Id3v2, TheFirstCommentChangesWithItsCopiesAndWithoutTheOthers) {
         for (int n = 0; tag.GetCommentAt(n, description, text) == S_OK; ++n) all += description + L"="s + text + L"|";
         return all;
     };
-    ASSERT_EQ(tag.SetFirstComment(L"New"), S_OK);
-    EXPECT_EQ(comments(), L"=New|iTunNORM= 0A2B|=Andere|");
+    wchar_t shown[16];
+    ASSERT_EQ(tag.GetShownComment(shown), S_OK);
+    EXPECT_STREQ(shown, L"Shown");
+    ASSERT_EQ(tag.SetShownComment(L"New"), S_OK);
+    EXPECT_EQ(comments(), L"iTunNORM= 0A2B|=New|=Andere|");
     EXPECT_TRUE(Contains(Rendered(tag), Id3TextBytes("COMM", "eng\0New"sv)));
-    ASSERT_EQ(tag.RemoveFirstComment(), S_OK);
+    ASSERT_EQ(tag.RemoveShownComment(), S_OK);
     EXPECT_EQ(comments(), L"iTunNORM= 0A2B|=Andere|");
+    ASSERT_EQ(tag.RemoveShownComment(), S_OK);
+    EXPECT_EQ(tag.GetShownComment(shown), E_ITEM_NOT_FOUND);
+    ASSERT_EQ(tag.SetShownComment(L"Added"), S_OK);
+    EXPECT_EQ(comments(), L"iTunNORM= 0A2B|=Added|");
 }
 
 TEST_F(Id3v2, GettersStayInsideTheCallersBuffersAndTheirOwnClass) {

@@ -106,7 +106,7 @@ HRESULT ImportId3v2(HANDLE file, Mp3FileInfo& info, DynArray* items) {
 
     wchar_t description[kDescriptionChars];
     wchar_t text[kTextChars];
-    if (SUCCEEDED(tag.GetCommentAt(0, description, text))) RETURN_IF_FAILED(TakeText(kComment, text, info, items));
+    if (SUCCEEDED(tag.GetShownComment(text))) RETURN_IF_FAILED(TakeText(kComment, text, info, items));
     for (const Id3UserTextFrame* frame : tag.FramesOf<Id3UserTextFrame>()) {
         frame->GetTexts(description, text);
         for (const UserText& known : kUserTexts) {

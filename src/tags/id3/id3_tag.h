@@ -73,12 +73,14 @@ public:
     HRESULT GetCommentAt(int n, TextBuffer description, TextBuffer text) const;
     HRESULT GetComment(const wchar_t* description, TextBuffer text) const;
     HRESULT SetComment(const wchar_t* description, const wchar_t* text);
-    // The first comment, whatever its description and language, is the one that an opened file shows its
-    // host. Later ones of its language and description are copies, which other programs might show in its
-    // place, so they go when it changes; the comments of other programs stay. Setting it changes only its
-    // text, or adds a comment without a description.
-    HRESULT SetFirstComment(const wchar_t* text);
-    HRESULT RemoveFirstComment();
+    // The comment that an opened file shows its host is the first one without a description, in any
+    // language, as other players show it: comments with a description, such as the iTunNORM of some
+    // programs, hold their data, and often come first. Later ones of its language and description are
+    // copies, which other programs might show in its place, so they go when it changes; the comments of
+    // other programs stay. Setting it changes only its text, or adds a comment without a description.
+    HRESULT GetShownComment(TextBuffer text) const;
+    HRESULT SetShownComment(const wchar_t* text);
+    HRESULT RemoveShownComment();
     HRESULT RemoveComments();
 
     // GetUserText matches exactly; setting and removing ignore case, and removing takes every match.
@@ -109,6 +111,8 @@ private:
     template <class Matches>
     HRESULT RemoveAll(Matches matches);
     int FindDescribed(int index, const wchar_t* description, CompareTexts compare) const;
+    // The one rule of what is shown is also the one of what an edit replaces.
+    int FindShownComment() const;
     HRESULT RemoveCopiesOf(const Id3CommentFrame& comment);
     // Null when there is no such position, or a frame of another class is there.
     template <class Frame>

@@ -170,19 +170,25 @@ HRESULT Id3Tag::SetComment(const wchar_t* description, const wchar_t* text) {
     });
 }
 
-HRESULT Id3Tag::SetFirstComment(const wchar_t* text) {
-    auto* first = FrameAt<Id3CommentFrame>(FindFramePosition(kId3Comment));
-    if (!first) return SetComment(L"", text);
-    RETURN_IF_FAILED(RemoveCopiesOf(*first));
-    return first->SetText(text);
+int Id3Tag::FindShownComment() const { return FindDescribed(kId3Comment, L"", StrCompare); }
+
+HRESULT Id3Tag::GetShownComment(TextBuffer text) const {
+    return CopyTexts(FrameAt<Id3CommentFrame>(FindShownComment()), {}, text);
 }
 
-HRESULT Id3Tag::RemoveFirstComment() {
-    const int position = FindFramePosition(kId3Comment);
-    const auto* first = FrameAt<Id3CommentFrame>(position);
-    if (!first) return S_OK;
-    // The copies all come later, so the first keeps its place.
-    RETURN_IF_FAILED(RemoveCopiesOf(*first));
+HRESULT Id3Tag::SetShownComment(const wchar_t* text) {
+    auto* shown = FrameAt<Id3CommentFrame>(FindShownComment());
+    if (!shown) return SetComment(L"", text);
+    RETURN_IF_FAILED(RemoveCopiesOf(*shown));
+    return shown->SetText(text);
+}
+
+HRESULT Id3Tag::RemoveShownComment() {
+    const int position = FindShownComment();
+    const auto* shown = FrameAt<Id3CommentFrame>(position);
+    if (!shown) return S_OK;
+    // The copies all come later, so the shown one keeps its place.
+    RETURN_IF_FAILED(RemoveCopiesOf(*shown));
     return RemoveAt(position);
 }
 

@@ -48,7 +48,7 @@ std::optional<ItemFrame> FindItemFrame(MetadataItemId id) {
 bool Agrees(const Id3Tag& tag, const ItemFrame& frame, const wchar_t* text) {
     wchar_t served[kServedTextCapacity] = {};
     if (frame.index == kId3Comment)
-        tag.GetCommentAt(0, {}, served);
+        tag.GetShownComment(served);
     else if (frame.index == kId3UserText)
         tag.GetUserText(frame.description, served);
     else
@@ -57,14 +57,14 @@ bool Agrees(const Id3Tag& tag, const ItemFrame& frame, const wchar_t* text) {
 }
 
 HRESULT RemoveFrames(Id3Tag& tag, const ItemFrame& frame, const wchar_t* text) {
-    if (frame.index == kId3Comment) return text[0] == L'\0' ? tag.RemoveFirstComment() : S_OK;
+    if (frame.index == kId3Comment) return text[0] == L'\0' ? tag.RemoveShownComment() : S_OK;
     if (frame.index == kId3UserText) return tag.RemoveUserText(frame.description);
     return tag.RemoveFrame(frame.index);
 }
 
 HRESULT SetFrame(Id3Tag& tag, const ItemFrame& frame, const wchar_t* text) {
-    // An emptied comment went with the managed frames, and the first one now is another program's.
-    if (frame.index == kId3Comment) return text[0] == L'\0' ? S_OK : tag.SetFirstComment(text);
+    // An emptied comment went with the managed frames, and the one shown now is another, which the host never saw.
+    if (frame.index == kId3Comment) return text[0] == L'\0' ? S_OK : tag.SetShownComment(text);
     if (frame.index == kId3UserText) return tag.SetUserText(frame.description, text);
     return tag.SetText(frame.index, text);
 }
