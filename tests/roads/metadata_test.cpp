@@ -223,6 +223,32 @@ TEST_F(MetadataRoad, AGenreGivenByNumberKeepsItsNumberInTheId3v1Tag) {
     }
 }
 
+TEST_F(MetadataRoad, AGenreThatAnotherProgramGaveByNumberIsShownByNameAndKept) {
+    const struct {
+        std::string stored;
+        std::string shown;
+        uint8_t genre;
+        uint8_t id3v1Genre;
+    } cases[] = {{"17", "Rock", 17, 17},          {"(17)", "Rock", 17, 17},     {"(17)Rock", "Rock", 17, 17},
+                 {"(7)(13)", "Hip-Hop", 7, 7},    {"Hip-Hop", "Hip-Hop", 7, 7}, {"(255)", "(255)", 255, 255},
+                 {"Psybient", "Psybient", 12, 12}};
+    for (const auto& [stored, shown, genre, id3v1Genre] : cases) {
+        MakeFile();
+        SaveWithMutagen(path, "[TCON(0, '" + stored + "')]");
+        const std::string written = ListId3v2Frames(path);
+        ASSERT_EQ(FfprobeTags("genre"), "TAG:genre=" + shown + "\n");
+        const Metadata loaded = Load();
+        EXPECT_TRUE(loaded.texts.at(kGenreId) == std::wstring(shown.begin(), shown.end())) << stored;
+        EXPECT_EQ(host::OpenedFile(library, path).Info().genre, genre) << stored;
+
+        const auto document = Document(loaded);
+        document->markerStream.clear();
+        ASSERT_EQ(Update(document.Get()), S_OK);
+        EXPECT_EQ(ListId3v2Frames(path), written);
+        EXPECT_EQ(ReadBytes(path).back(), id3v1Genre) << stored;
+    }
+}
+
 TEST_F(MetadataRoad, AnEditedCommentReplacesOnlyTheOneThatTheHostWasShown) {
     MakeFile();
     SaveWithMutagen(path,
@@ -265,9 +291,10 @@ TEST_F(MetadataRoad, TheCommentShownAndEditedIsTheFirstWithoutADescription) {
         std::string frames;
         const wchar_t* shown;
         std::string shownByFfprobe;
-    } cases[] = {{"[" + itunes + "]", nullptr, ""},
-                 {"[" + itunes + ", " + plain + "]", L"Old note, long enough for mutagen to store it after the other one",
-                  "TAG:comment=Old note, long enough for mutagen to store it after the other one\n"}};
+    } cases[] = {
+        {"[" + itunes + "]", nullptr, ""},
+        {"[" + itunes + ", " + plain + "]", L"Old note, long enough for mutagen to store it after the other one",
+         "TAG:comment=Old note, long enough for mutagen to store it after the other one\n"}};
     for (const auto& [frames, shown, shownByFfprobe] : cases) {
         MakeFile();
         SaveWithMutagen(path, frames);

@@ -138,11 +138,48 @@ TEST(Id3Genres, NamesHaveTheNumbersThatOtherProgramsGiveThem) {
 
 TEST(Id3Genres, TheId3v1TagTakesWhatATextMeans) {
     const std::pair<const wchar_t*, uint8_t> cases[] = {
-        {nullptr, kId3NoGenre}, {L"", kId3NoGenre}, {L"Blues", 0},         {L"rock", 17},
-        {L"(17)", 17},          {L"(17)Rock", 17},  {L"(200)", kId3GenreOther}, {L"((17)", kId3GenreOther},
+        {nullptr, kId3NoGenre},
+        {L"", kId3NoGenre},
+        {L"Blues", 0},
+        {L"rock", 17},
+        {L"(17)", 17},
+        {L"(17)Rock", 17},
+        {L"(200)", kId3GenreOther},
+        {L"((17)", kId3GenreOther},
         {L"Sea Shanty", kId3GenreOther},
+        {L"(255)", kId3NoGenre},
+        {L"17", 17},
+        {L"(17)Hard", 17},
+        {L"1999", kId3GenreOther},
     };
     for (const auto& [text, genre] : cases) EXPECT_EQ(GetId3v1Genre(text), genre) << (text ? text : L"null");
+}
+
+TEST(Id3Genres, OnlyATextThatMerelyRefersToGenresOfTheListShowsTheirName) {
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"17", L"Rock"},
+        {L"(17)", L"Rock"},
+        {L"(017)", L"Rock"},
+        {L"(17)(13)", L"Rock"},
+        {L"(17)rock", L"Rock"},
+        {L"(17)Hard", L"(17)Hard"},
+        {L"(17)(13)Pop", L"(17)(13)Pop"},
+        {L"(200)", L"(200)"},
+        {L"(255)", L"(255)"},
+        {L"((17)", L"((17)"},
+        {L"(17", L"(17"},
+        {L"(0017)", L"(0017)"},
+        {L"(4294967313)", L"(4294967313)"},
+        {L"1999", L"1999"},
+        {L"17 ", L"17 "},
+        {L"Hip-Hop", L"Hip-Hop"},
+        {L"", L""},
+    };
+    for (const auto& [text, shown] : cases) {
+        wchar_t buffer[32] = L"stale";
+        GetShownGenre(text, buffer, std::size(buffer));
+        EXPECT_STREQ(buffer, shown) << text;
+    }
 }
 
 TEST(Id3v1Tracks, OnlyThoseThatTheByteHoldsAreKept) {

@@ -90,9 +90,13 @@ HRESULT ImportTextFrames(const Id3Tag& tag, Mp3FileInfo& info, DynArray* items) 
     for (const Id3TextFrame* frame : tag.FramesOf<Id3TextFrame>()) {
         if (std::ranges::count(outranked, frame->GetId()) > 0) continue;
         wchar_t text[kTextChars];
-        StrCopyN(text, frame->GetText());
         const uint32_t id = MapId3FrameToInfoId(frame->GetId());
-        if (id == kGenre) GetId3GenreIndex(text, info.genre);
+        if (id == kGenre) {
+            GetShownGenre(frame->GetText(), text, kTextChars);
+            info.genre = GetId3v1Genre(frame->GetText());
+        } else {
+            StrCopyN(text, frame->GetText());
+        }
         RETURN_IF_FAILED(TakeText(id, text, info, items));
     }
     return S_OK;

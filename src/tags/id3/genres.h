@@ -22,6 +22,11 @@ inline HRESULT Id3GenreName(uint32_t genre, wchar_t* buffer, int capacity) {
 }
 uint8_t Id3GenreByte(const wchar_t* name);
 
-// The ID3v1 genre that a host's text or an ID3v2 frame's names: none for an empty text, the number of
-// a reference such as "(17)" or "(17)Rock", the number of a name in the list, and otherwise "Other".
+// The ID3v1 genre that a host's text or an ID3v2 frame's names: none for an empty text or "(255)", the
+// number of a reference such as "17", "(17)" or "(17)Hard", the number of a name in the list, and
+// otherwise "Other".
 uint8_t GetId3v1Genre(const wchar_t* text);
+
+// What a host is shown of a TCON text. A text that only refers to a genre of the list, as "17", "(17)",
+// "(17)(13)" or "(17)Rock" do, shows its name, as other players show it; any other stands as it is.
+void GetShownGenre(const wchar_t* text, wchar_t* buffer, int capacity);

@@ -1,6 +1,7 @@
 #include "tags/metadata/tag_summary.h"
 
 #include "foundation/strings.h"
+#include "tags/id3/genres.h"
 #include "tags/metadata/host_streams.h"
 
 #include <optional>
@@ -53,6 +54,7 @@ bool Agrees(const Id3Tag& tag, const ItemFrame& frame, const wchar_t* text) {
         tag.GetUserText(frame.description, served);
     else
         tag.GetText(frame.index, served);
+    if (frame.index == kId3Genre) GetShownGenre(std::wstring(served).c_str(), served, std::size(served));
     return StrCompare(served, text) == 0;
 }
 
