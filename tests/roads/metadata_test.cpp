@@ -151,9 +151,10 @@ print(*(f'{int(f.encoding)} {f}' for f in (tag['TIT2'], tag['TPE1'], tag['TALB']
                                           {FourCC("ISRC"), L"\u20ACuro \u00D8rsted"},
                                           {kCommentId, L"Caf\u00E9"}}};
         Save(given);
-        EXPECT_EQ(MutagenTexts(), "1 \u65E5\u672C\u8A9E\u306E\u30BF\u30A4\u30C8\u30EB|1 \u017B\u00F3\u0142\u0107|"
-                                  "1 \u20ACuro \u00D8rsted|" +
-                                      commentEncoding + " Caf\u00E9\n");
+        EXPECT_EQ(MutagenTexts(),
+                  "1 \u65E5\u672C\u8A9E\u306E\u30BF\u30A4\u30C8\u30EB|1 \u017B\u00F3\u0142\u0107|"
+                  "1 \u20ACuro \u00D8rsted|" +
+                      commentEncoding + " Caf\u00E9\n");
         EXPECT_EQ(FfprobeTags("title,artist,album"),
                   "TAG:album=\u20ACuro \u00D8rsted\nTAG:artist=\u017B\u00F3\u0142\u0107\n"
                   "TAG:title=\u65E5\u672C\u8A9E\u306E\u30BF\u30A4\u30C8\u30EB\n");
@@ -272,8 +273,9 @@ tag = mutagen.id3.ID3(sys.argv[1], load_v1=False)
 print(*sorted(f'{c.lang}:{c.desc}={c}' for c in tag.getall('COMM')), sep='|'))",
                          {path});
     };
-    const std::string others = "eng:iTunNORM= 00000A2B 00000B3C 00003F1A 00004A2B 0001A1B2 0001A1B2|"
-                               "eng:iTunSMPB= 00000000 00000210 00000A2B 0000000000011C14\n";
+    const std::string others =
+        "eng:iTunNORM= 00000A2B 00000B3C 00003F1A 00004A2B 0001A1B2 0001A1B2|"
+        "eng:iTunSMPB= 00000000 00000210 00000A2B 0000000000011C14\n";
     EXPECT_EQ(comments(), "deu:=Eine \u00E4ltere Notiz|eng:=New note|" + others);
     EXPECT_EQ(ListId3v1Frames(path), "COMM:ID3v1 Comment=New note\nTCON=17\nTIT2=Title\n");
 
@@ -310,6 +312,35 @@ TEST_F(MetadataRoad, TheCommentShownAndEditedIsTheFirstWithoutADescription) {
         EXPECT_EQ(std::ranges::count(after, before.front()), 1) << frames;
         EXPECT_EQ(FfprobeTags("comment"), "TAG:comment=New note\n") << frames;
         EXPECT_TRUE(Load().texts == edited.texts) << frames;
+    }
+}
+
+// Some programs pad its fields with spaces rather than zeros, and give the comment the whole of its field.
+TEST_F(MetadataRoad, AnotherProgramsId3v1TagShowsItsTextsAsOtherReadersDo) {
+    const auto field = [](std::string text, size_t width, char padding) {
+        text.resize(width, padding);
+        return ToBytes(text);
+    };
+    const std::string comment = "A comment of thirty characters";
+    for (const char padding : {' ', '\0'}) {
+        MakeFile();
+        WriteBytes(path, ReadBytes(path) + ToBytes("TAG") + field("Title", 30, padding) + field("Band", 30, padding) +
+                             field("Album", 30, padding) + ToBytes("1999") + field(comment, 30, padding) + Bytes{17});
+        ASSERT_EQ(FfprobeTags("title,artist,album,comment"),
+                  "TAG:album=Album\nTAG:artist=Band\nTAG:comment=" + comment + "\nTAG:title=Title\n");
+        const Metadata loaded = Load();
+        EXPECT_TRUE(loaded.texts ==
+                    (std::map<MetadataItemId, std::wstring>{{kTitleId, L"Title"},
+                                                            {kArtistId, L"Band"},
+                                                            {FourCC("ISRC"), L"Album"},
+                                                            {FourCC("ICRD"), L"1999"},
+                                                            {kGenreId, L"Rock"},
+                                                            {kCommentId, L"A comment of thirty characters"}}))
+            << int(padding);
+
+        ASSERT_EQ(Update(loaded), S_OK);
+        EXPECT_TRUE(ListId3v2Frames(path).starts_with("COMM=" + comment + "\n")) << int(padding);
+        EXPECT_TRUE(ListId3v2Frames(path).ends_with("TALB=Album\nTCON=Rock\nTIT2=Title\nTPE1=Band\nTYER=1999\n"));
     }
 }
 
