@@ -75,6 +75,15 @@ TEST_F(Reader, ImportsTagTextsWithId3v2Winning) {
     EXPECT_EQ(ReadId3TextByInfoId(path.c_str(), FourCC("ZZZZ"), text, length), E_FAIL);
 }
 
+TEST_F(Reader, AGenreGivenByNumberIsShownByNameWhereverItIsRead) {
+    Open(Id3TagBytes(Id3TextBytes("TCON", "(17)")) + Join(frames));
+    EXPECT_EQ(Items(), (Texts{{"IGNR", L"Rock"}}));
+    wchar_t text[8];
+    int32_t length = std::size(text);
+    EXPECT_EQ(ReadId3TextByInfoId(path.c_str(), FourCC("IGNR"), text, length), S_OK);
+    EXPECT_EQ(std::wstring(text, length), L"Rock");
+}
+
 TEST_F(Reader, OriginalArtistAndRecordingCodeOnlyStandInForMissingFrames) {
     const Bytes standIns = Id3TextBytes("TOPE", "Original") + Id3TextBytes("TSRC", "Code");
     Open(Id3TagBytes(Id3TextBytes("TPE1", "Artist") + standIns) + Join(frames));

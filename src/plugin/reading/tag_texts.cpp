@@ -164,6 +164,8 @@ HRESULT ReadId3TextByInfoId(const wchar_t* path, uint32_t infoId, wchar_t* buffe
     if (index == 0) return E_FAIL;
     wchar_t text[kTextChars];
     RETURN_IF_FAILED(tag.GetText(index, text));
+    // As an opened file shows it.
+    if (index == kId3Genre) GetShownGenre(std::wstring(text).c_str(), text, kTextChars);
     length = buffer ? StrCopyNLen(buffer, text, length) : 0;
     return S_OK;
 }
