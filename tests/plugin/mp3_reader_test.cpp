@@ -66,7 +66,8 @@ TEST_F(Reader, ImportsTagTextsWithId3v2Winning) {
                               {"IGNR", L"Rock"},
                               {"TCOM", L"Bach"},
                               {"ICMT", L"Note"},
-                              {"IENG", L"Ann"}}));
+                              {"IENG", L"Ann"},
+                              {"MRAT", L"five"}}));
 
     wchar_t text[3];
     int32_t length = std::size(text);

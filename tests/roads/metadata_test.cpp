@@ -344,6 +344,26 @@ TEST_F(MetadataRoad, AnotherProgramsId3v1TagShowsItsTextsAsOtherReadersDo) {
     }
 }
 
+// Some programs spell every description in capitals.
+TEST_F(MetadataRoad, AUserTextInAnotherCaseIsShownAndIsTheOneThatAnEditReplaces) {
+    MakeFile();
+    SaveWithMutagen(path, "[TXXX(0, 'ENGINEER', 'Bob'), TXXX(0, 'rating', '4'), TXXX(0, 'Engineer', 'Copy')]");
+    const std::vector<Bytes> before = Id3v2Frames(ReadBytes(path));
+    Metadata edited = Load();
+    EXPECT_TRUE(edited.texts ==
+                (std::map<MetadataItemId, std::wstring>{{FourCC("IENG"), L"Bob"}, {FourCC("MRAT"), L"4"}}));
+
+    const auto document = Document(edited);
+    document->markerStream.clear();
+    ASSERT_EQ(Update(document.Get()), S_OK);
+    EXPECT_EQ(Id3v2Frames(ReadBytes(path)), before);
+
+    edited.texts[FourCC("IENG")] = L"Cy";
+    ASSERT_EQ(Update(edited), S_OK);
+    EXPECT_TRUE(Load().texts == edited.texts);
+    EXPECT_EQ(ListId3v2Frames(path), "GEOB:MwMarkers=0c0000006400000000000000\nTXXX:Engineer=Cy\nTXXX:rating=4\n");
+}
+
 TEST_F(MetadataRoad, WhereTwoTextsNameOneFrameTheLaterInTheStreamWins) {
     for (const auto& [first, second] : {std::pair{kTitleId, FourCC("TIT2")}, {FourCC("TIT2"), kTitleId}}) {
         const auto document = Document({});

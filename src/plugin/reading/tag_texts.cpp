@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kTextChars = 1024;
-constexpr int kDescriptionChars = 256;
 
 constexpr uint32_t kTitle = FourCC("INAM");
 constexpr uint32_t kArtist = FourCC("IART");
@@ -108,15 +107,11 @@ HRESULT ImportId3v2(HANDLE file, Mp3FileInfo& info, DynArray* items) {
     if (FAILED(tag.ReadFromHandle(file))) return S_OK;
     RETURN_IF_FAILED(ImportTextFrames(tag, info, items));
 
-    wchar_t description[kDescriptionChars];
     wchar_t text[kTextChars];
     if (SUCCEEDED(tag.GetShownComment(text))) RETURN_IF_FAILED(TakeText(kComment, text, info, items));
-    for (const Id3UserTextFrame* frame : tag.FramesOf<Id3UserTextFrame>()) {
-        frame->GetTexts(description, text);
-        for (const UserText& known : kUserTexts) {
-            if (std::wstring_view(description) == known.description)
-                RETURN_IF_FAILED(TakeText(known.info, text, info, items));
-        }
+    for (const UserText& known : kUserTexts) {
+        if (SUCCEEDED(tag.GetShownUserText(known.description, text)))
+            RETURN_IF_FAILED(TakeText(known.info, text, info, items));
     }
     return S_OK;
 }

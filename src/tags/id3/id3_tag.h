@@ -87,6 +87,9 @@ public:
     int CountUserTexts() const { return CountFramesWithIndex(kId3UserText); }
     HRESULT GetUserTextAt(int n, TextBuffer description, TextBuffer value) const;
     HRESULT GetUserText(const wchar_t* description, TextBuffer value) const;
+    // What an opened file shows its host under the description: the value that SetUserText would change,
+    // since other programs spell descriptions in their own case, as "ENGINEER".
+    HRESULT GetShownUserText(const wchar_t* description, TextBuffer value) const;
     HRESULT SetUserText(const wchar_t* description, const wchar_t* value);
     HRESULT RemoveUserText(const wchar_t* description);
 

@@ -211,6 +211,10 @@ HRESULT Id3Tag::GetUserText(const wchar_t* description, TextBuffer value) const 
     return CopyTexts(FrameAt<Id3UserTextFrame>(FindDescribed(kId3UserText, description, StrCompare)), {}, value);
 }
 
+HRESULT Id3Tag::GetShownUserText(const wchar_t* description, TextBuffer value) const {
+    return CopyTexts(FrameAt<Id3UserTextFrame>(FindDescribed(kId3UserText, description, StrCompareNoCase)), {}, value);
+}
+
 HRESULT Id3Tag::SetUserText(const wchar_t* description, const wchar_t* value) {
     if (auto* frame = FrameAt<Id3UserTextFrame>(FindDescribed(kId3UserText, description, StrCompareNoCase)))
         return frame->SetValue(value);

@@ -51,7 +51,7 @@ bool Agrees(const Id3Tag& tag, const ItemFrame& frame, const wchar_t* text) {
     if (frame.index == kId3Comment)
         tag.GetShownComment(served);
     else if (frame.index == kId3UserText)
-        tag.GetUserText(frame.description, served);
+        tag.GetShownUserText(frame.description, served);
     else
         tag.GetText(frame.index, served);
     if (frame.index == kId3Genre) GetShownGenre(std::wstring(served).c_str(), served, std::size(served));
