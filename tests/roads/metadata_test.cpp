@@ -230,9 +230,9 @@ TEST_F(MetadataRoad, AGenreThatAnotherProgramGaveByNumberIsShownByNameAndKept) {
         std::string shown;
         uint8_t genre;
         uint8_t id3v1Genre;
-    } cases[] = {{"17", "Rock", 17, 17},          {"(17)", "Rock", 17, 17},     {"(17)Rock", "Rock", 17, 17},
-                 {"(7)(13)", "Hip-Hop", 7, 7},    {"Hip-Hop", "Hip-Hop", 7, 7}, {"(255)", "(255)", 255, 255},
-                 {"Psybient", "Psybient", 12, 12}};
+    } cases[] = {{"17", "Rock", 17, 17},           {"(17)", "Rock", 17, 17},          {"(17)Rock", "Rock", 17, 17},
+                 {"(7)(13)", "Hip-Hop", 7, 7},     {"Hip-Hop", "Hip-Hop", 7, 7},      {"(255)", "(255)", 255, 255},
+                 {"Psybient", "Psybient", 12, 12}, {"Alt. Rock", "Alt. Rock", 40, 40}};
     for (const auto& [stored, shown, genre, id3v1Genre] : cases) {
         MakeFile();
         SaveWithMutagen(path, "[TCON(0, '" + stored + "')]");

@@ -151,6 +151,9 @@ TEST(Id3Genres, TheId3v1TagTakesWhatATextMeans) {
         {L"17", 17},
         {L"(17)Hard", 17},
         {L"1999", kId3GenreOther},
+        {L"Alt. Rock", 40},
+        {L"gangsta rap", 59},
+        {L"Fast-Fusion", 84},
     };
     for (const auto& [text, genre] : cases) EXPECT_EQ(GetId3v1Genre(text), genre) << (text ? text : L"null");
 }

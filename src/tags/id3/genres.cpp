@@ -7,6 +7,7 @@
 
 #include <cwctype>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -58,14 +59,19 @@ HRESULT GetId3GenreName(uint32_t genre, wchar_t* buffer, int capacity) {
 }
 
 HRESULT GetId3GenreIndex(const wchar_t* name, uint8_t& genre) {
+    // Other programs spell these few as later lists do.
+    constexpr std::pair<const wchar_t*, uint8_t> kOtherSpellings[] = {
+        {L"Alt. Rock", 40}, {L"Gangsta Rap", 59}, {L"Fast-Fusion", 84}};
     genre = kId3GenreOther;
     for (uint8_t number = 0; number < kId3GenreCount; ++number) {
         wchar_t listed[32];
         GetId3GenreName(number, listed, std::size(listed));
         if (listed[0] == L'\0' || StrCompareNoCase(listed, name) != 0) continue;
         genre = number;
-        break;
+        return S_OK;
     }
+    for (const auto& [spelling, number] : kOtherSpellings)
+        if (StrCompareNoCase(spelling, name) == 0) genre = number;
     return S_OK;
 }
 
