@@ -85,12 +85,12 @@ TEST_F(Reader, AGenreGivenByNumberIsShownByNameWhereverItIsRead) {
     EXPECT_EQ(std::wstring(text, length), L"Rock");
 }
 
-TEST_F(Reader, OriginalArtistAndRecordingCodeOnlyStandInForMissingFrames) {
-    const Bytes standIns = Id3TextBytes("TOPE", "Original") + Id3TextBytes("TSRC", "Code");
-    Open(Id3TagBytes(Id3TextBytes("TPE1", "Artist") + standIns) + Join(frames));
-    EXPECT_EQ(Items(), (Texts{{"IART", L"Artist"}, {"ISRC", L"Code"}}));
-    Open(Id3TagBytes(Id3TextBytes("TALB", "Album") + standIns) + Join(frames));
-    EXPECT_EQ(Items(), (Texts{{"IART", L"Original"}, {"ISRC", L"Album"}}));
+TEST_F(Reader, TheOriginalArtistOnlyStandsInForAMissingArtistAndARecordingCodeForNothing) {
+    const Bytes others = Id3TextBytes("TOPE", "Original") + Id3TextBytes("TSRC", "Code");
+    Open(Id3TagBytes(Id3TextBytes("TPE1", "Artist") + others) + Join(frames));
+    EXPECT_EQ(Items(), (Texts{{"IART", L"Artist"}, {"TSRC", L"Code"}}));
+    Open(Id3TagBytes(Id3TextBytes("TALB", "Album") + others) + Join(frames));
+    EXPECT_EQ(Items(), (Texts{{"IART", L"Original"}, {"ISRC", L"Album"}, {"TSRC", L"Code"}}));
 }
 
 TEST_F(Reader, TakesTheFirstOfTwoTagsInARowAndPlaysWhatFollowsThem) {

@@ -364,6 +364,22 @@ TEST_F(MetadataRoad, AUserTextInAnotherCaseIsShownAndIsTheOneThatAnEditReplaces)
     EXPECT_EQ(ListId3v2Frames(path), "GEOB:MwMarkers=0c0000006400000000000000\nTXXX:Engineer=Cy\nTXXX:rating=4\n");
 }
 
+TEST_F(MetadataRoad, AnUpdateMakesNeitherTheOriginalArtistTheArtistNorTheRecordingCodeTheAlbum) {
+    MakeFile();
+    SaveWithMutagen(path, "[TIT2(0, 'Old'), TOPE(0, 'Original'), TSRC(0, 'USRC17607839')]");
+    const std::vector<Bytes> before = Id3v2Frames(ReadBytes(path));
+    Metadata edited = Load();
+    EXPECT_TRUE(edited.texts[FourCC("TSRC")] == L"USRC17607839");
+    EXPECT_FALSE(edited.texts.contains(FourCC("ISRC")));
+
+    edited.texts[kTitleId] = L"New";
+    ASSERT_EQ(Update(edited), S_OK);
+    EXPECT_EQ(FfprobeTags("title,artist,album"), "TAG:title=New\n");
+    const std::vector<Bytes> after = Id3v2Frames(ReadBytes(path));
+    for (const Bytes& frame : before)
+        EXPECT_EQ(std::ranges::count(after, frame), Contains(frame, ToBytes("TIT2")) ? 0 : 1);
+}
+
 TEST_F(MetadataRoad, WhereTwoTextsNameOneFrameTheLaterInTheStreamWins) {
     for (const auto& [first, second] : {std::pair{kTitleId, FourCC("TIT2")}, {FourCC("TIT2"), kTitleId}}) {
         const auto document = Document({});

@@ -34,8 +34,9 @@ constexpr IdPair kTextFrames[] = {
     {FourCC("TIT2"), kTitle}, {FourCC("TPE1"), kArtist},    {FourCC("TALB"), kAlbum},         {FourCC("TYER"), kYear},
     {FourCC("TCON"), kGenre}, {FourCC("TCOP"), kCopyright}, {FourCC("TLEN"), FourCC("TLEN")},
 };
-// Each counts only in a tag that lacks the frame above for the same item.
-constexpr IdPair kStandInFrames[] = {{FourCC("TOPE"), kArtist}, {FourCC("TSRC"), kAlbum}, {FourCC("COMM"), kComment}};
+// Each counts only in a tag that lacks the frame above for the same item, as the writer takes it too. A
+// recording code (TSRC) is no album, whatever the likeness of the ids.
+constexpr IdPair kStandInFrames[] = {{FourCC("TOPE"), kArtist}, {FourCC("COMM"), kComment}};
 
 struct UserText {
     const wchar_t* description;

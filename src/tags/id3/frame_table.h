@@ -15,6 +15,7 @@ enum Id3FrameIndex : int {
     kId3Copyright = 27,
     kId3Title = 35,
     kId3Length = 39,
+    kId3OriginalArtist = 44,
     kId3Artist = 47,
     kId3PartOfSet = 51,
     kId3Track = 53,

@@ -52,8 +52,9 @@ bool Agrees(const Id3Tag& tag, const ItemFrame& frame, const wchar_t* text) {
         tag.GetShownComment(served);
     else if (frame.index == kId3UserText)
         tag.GetShownUserText(frame.description, served);
-    else
-        tag.GetText(frame.index, served);
+    // An opened file shows the original artist where the artist is missing.
+    else if (tag.GetText(frame.index, served) == E_ITEM_NOT_FOUND && frame.index == kId3Artist)
+        tag.GetText(kId3OriginalArtist, served);
     if (frame.index == kId3Genre) GetShownGenre(std::wstring(served).c_str(), served, std::size(served));
     return StrCompare(served, text) == 0;
 }
