@@ -250,6 +250,19 @@ TEST_F(MetadataRoad, AGenreThatAnotherProgramGaveByNumberIsShownByNameAndKept) {
     }
 }
 
+TEST_F(MetadataRoad, AGenreThatOtherProgramsNumberBeyondOurListKeepsItsNumber) {
+    MakeFile();
+    SaveWithMutagen(path, "[TCON(0, 'Psybient')]");
+    Bytes id3v1 = Id3v1Tag("", "");
+    id3v1.back() = 191;
+    WriteBytes(path, ReadBytes(path) + id3v1);
+    ASSERT_EQ(ListId3v1Frames(path), "TCON=191\n");
+    ASSERT_EQ(Update(Load()), S_OK);
+    EXPECT_EQ(ListId3v1Frames(path), "TCON=191\n");
+    ASSERT_EQ(Update(Metadata{.texts = {{kGenreId, L"Rock"}}}), S_OK);
+    EXPECT_EQ(ListId3v1Frames(path), "TCON=17\n");
+}
+
 TEST_F(MetadataRoad, AnEditedCommentReplacesOnlyTheOneThatTheHostWasShown) {
     MakeFile();
     SaveWithMutagen(path,

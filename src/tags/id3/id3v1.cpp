@@ -69,6 +69,9 @@ bool HasMarkAt(HANDLE file, int64_t position, std::string_view mark) {
 bool StillMeansGenre(const wchar_t* name, uint8_t genre) {
     // A genre beyond our list has no name, so nobody has seen it and nobody has removed it.
     if (name[0] == L'\0') return genre >= kId3GenreCount;
+    // Other programs number more genres than we do, and a name that we don't know may be the one they
+    // numbered, as "Psybient" for 191.
+    if (genre >= kId3GenreCount && genre != kId3NoGenre && GetId3v1Genre(name) == kId3GenreOther) return true;
     // Nor is one that is referred to by its number, as in "(200)".
     return name[0] == L'(' && std::iswdigit(name[1]) && ParseUInt(name + 1) == genre;
 }
