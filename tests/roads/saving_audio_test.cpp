@@ -36,10 +36,11 @@ protected:
 };
 
 TEST_F(SavingAudio, EveryPresetGivesItsFormat) {
-    // A variable bit rate keeps the source's sample rate.
+    // A variable bit rate resamples to its preset's rate as a constant one does; all are joint stereo.
     const std::pair<int, int> formats[] = {{128, 44100}, {64, 22050},  {96, 44100},  {128, 44100},
                                            {160, 44100}, {192, 44100}, {256, 44100}, {320, 44100},
-                                           {0, 44100},   {0, 44100},   {0, 44100}};
+                                           {0, 22050},   {0, 44100},   {0, 48000}};
+    constexpr uint32_t kModeBits = 0xC0, kJointStereo = 0x40;
     const auto source = ToneSource(44100, 2, 13230);
     std::vector<size_t> vbrSizes;
     for (int preset = 0; const auto& [kilobits, rate] : formats) {
@@ -48,7 +49,10 @@ TEST_F(SavingAudio, EveryPresetGivesItsFormat) {
         ASSERT_EQ(Write(source.Get()), S_FALSE);
         ExpectTones(rate, 2, 0.3);
         const Bytes file = ReadBytes(path);
-        for (const WalkedFrame& frame : WalkFrames(file)) EXPECT_TRUE(kilobits == 0 || frame.kilobits == kilobits);
+        for (const WalkedFrame& frame : WalkAudioFrames(file)) {
+            EXPECT_TRUE(kilobits == 0 || frame.kilobits == kilobits);
+            EXPECT_EQ(frame.header & kModeBits, kJointStereo);
+        }
         if (kilobits == 0) vbrSizes.push_back(file.size());
     }
     EXPECT_TRUE(vbrSizes[0] < vbrSizes[1] && vbrSizes[1] < vbrSizes[2]);
@@ -176,6 +180,7 @@ TEST_F(SavingAudio, VbrHeadersCountWhatIsInTheFile) {
     EXPECT_EQ(Listen(path).Frames(), static_cast<int>(audioFrames) * 1152);
 
     // Only 44100 Hz gets a Xing frame.
+    Configure(9, {{kFlags, 0x10}, {kSampleRate, 48000}});
     file = SavedBytes(ToneSource(48000, 1, 3000).Get());
     EXPECT_EQ(Listen(path).Frames(), static_cast<int>(WalkFrames(file).size()) * 1152);
 }

@@ -18,8 +18,9 @@ struct OpenEncoder {
     uint32_t sampleRate = 0;
 };
 
+// A template that names its rate gets it, whatever the bit rate mode: the source is resampled to it.
 uint32_t ChooseSampleRate(const EncodeJob& job, uint32_t sourceRate) {
-    if (job.vbrQuality == 0 && job.sampleRate != 0) return job.sampleRate;
+    if (job.sampleRate != 0) return job.sampleRate;
     uint32_t rate = 0;
     SnapOutputSampleRate(sourceRate, job.vbrQuality != 0 ? kNominalBitrate : job.bitrate, rate);
     return rate;
