@@ -2,6 +2,10 @@
 
 #include "host/settings_window.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace host {
 namespace {
 
@@ -37,7 +41,14 @@ std::shared_ptr<EncodeTemplate> Saver::CopyCurrentTemplate() const {
 
 bool Saver::EditSettings(IAudioStream& source) {
     const auto before = CopyCurrentTemplate();
-    Check(source.GetFormat(&before->format->format, sizeof(WAVEFORMATEX), nullptr, nullptr, 0, nullptr), kSubject);
+    // The template holds the plain part of the source's format; the page reads its rate and channels.
+    uint32_t size = 0;
+    Check(source.GetFormat(nullptr, 0, &size, nullptr, 0, nullptr), kSubject);
+    std::vector<uint8_t> format(std::max<size_t>(size, sizeof(WAVEFORMATEX)));
+    Check(source.GetFormat(reinterpret_cast<WAVEFORMATEX*>(format.data()), format.size(), nullptr, nullptr, 0, nullptr),
+          kSubject);
+    std::memcpy(&before->format->format, format.data(), sizeof(WAVEFORMATEX));
+    before->format->format.cbSize = 0;
     Check(plugin_->SetTemplate(before.get()), kSubject);
 
     const bool accepted = ShowSettingsWindow(Plugin());

@@ -108,6 +108,23 @@ TEST_F(SavingAudio, EverySampleFormatKeepsPitchLevelAndDuration) {
     }
 }
 
+// As Windows hosts hand over samples of more than 16 bits. Our own converters read them, and the host is
+// never asked for another format, which it may not have.
+TEST_F(SavingAudio, ExtensibleSourcesAreReadAsTheyAre) {
+    Configure(0, {{kSampleRate, 0}});
+    for (const Layout layout : {Layout{WAVE_FORMAT_PCM, 24}, Layout{WAVE_FORMAT_IEEE_FLOAT, 32}}) {
+        for (const int channels : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << layout.bits << " bits, " << channels << " channels");
+            const WAVEFORMATEXTENSIBLE format = host::ExtensibleFormat(48000, channels, layout.bits, layout.tag);
+            const auto source =
+                MakeComObject<host::MemorySource>(format.Format, Pack(MakeTones(48000, channels, 12000), layout));
+            saver.Save(path, source.Get());
+            ExpectTones(48000, channels, 0.25);
+            EXPECT_EQ(source->SetFormatCalls(), 0);
+        }
+    }
+}
+
 TEST_F(SavingAudio, MixesEveryBlockDown) {
     Configure(0, {{kFlags, 0x1}});
     saver.Save(path, ToneSource(48000, 2, 14400).Get());
