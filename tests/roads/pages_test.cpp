@@ -119,6 +119,7 @@ print(file.info.bitrate_mode == mp3.BitrateMode.VBR, file.tags))";
     Click(again, IDC_MONO);
     EXPECT_TRUE(IsEnabled(again, IDC_VBR) && IsChecked(again, IDC_VBR));
     EXPECT_FALSE(IsEnabled(again, IDC_BITRATE));
+    SaveScreenshot("encode_page_vbr_mono");
     AcceptAndSave(again);
     EXPECT_EQ(Listen(path).channels, 1);
     EXPECT_EQ(RunPython(kPrintModeAndTags, {path}), "True None\n");
