@@ -135,6 +135,7 @@ TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsAppli
         uint32_t modeBits;
         const char* sampleRate;
     } cases[] = {
+        {1, {}, IDC_JOINT_STEREO, 0x40, "22050\n"},
         {3, {}, IDC_JOINT_STEREO, 0x40, "44100\n"},
         {8, {}, IDC_JOINT_STEREO, 0x40, "22050\n"},
         {9, {}, IDC_JOINT_STEREO, 0x40, "44100\n"},
