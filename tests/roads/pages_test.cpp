@@ -389,7 +389,8 @@ TEST(CommandLineGui, OpensTheAboutBoxAndSavesOnlyAfterOk) {
     EXPECT_EQ(RunHostAndAnswer({"about"}, kAboutTitle, IDOK).exitCode, 0);
 
     const TempFolder folder;
-    RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=0.2", folder / "in.wav"});
+    // In 24 bits, which the WAV file and then the host hand over in the extensible record.
+    RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=0.2", "-c:a", "pcm_s24le", folder / "in.wav"});
     for (const int button : {IDCANCEL, IDOK}) {
         const ToolResult result = RunHostAndAnswer({"encode", folder / "in.wav", folder / "out.mp3", "--settings"},
                                                    host::kSettingsWindowTitle, button);
