@@ -112,10 +112,17 @@ TEST_F(SavingAudio, EverySampleFormatKeepsPitchLevelAndDuration) {
 // never asked for another format, which it may not have.
 TEST_F(SavingAudio, ExtensibleSourcesAreReadAsTheyAre) {
     Configure(0, {{kSampleRate, 0}});
-    for (const Layout layout : {Layout{WAVE_FORMAT_PCM, 24}, Layout{WAVE_FORMAT_IEEE_FLOAT, 32}}) {
+    // 24 valid bits in a 32-bit word stand at its top, as every Windows host hands them over.
+    const struct {
+        Layout layout;
+        WORD validBits;
+    } cases[] = {{{WAVE_FORMAT_PCM, 24}, 0}, {{WAVE_FORMAT_IEEE_FLOAT, 32}, 0}, {{WAVE_FORMAT_PCM, 32}, 24}};
+    for (const auto& [layout, validBits] : cases) {
         for (const int channels : {1, 2}) {
-            SCOPED_TRACE(testing::Message() << layout.bits << " bits, " << channels << " channels");
-            const WAVEFORMATEXTENSIBLE format = host::ExtensibleFormat(48000, channels, layout.bits, layout.tag);
+            SCOPED_TRACE(testing::Message() << layout.bits << " bits, " << validBits << " valid, " << channels
+                                            << " channels");
+            const WAVEFORMATEXTENSIBLE format =
+                host::ExtensibleFormat(48000, channels, layout.bits, layout.tag, validBits);
             const auto source =
                 MakeComObject<host::MemorySource>(format.Format, Pack(MakeTones(48000, channels, 12000), layout));
             saver.Save(path, source.Get());
