@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/bytes.h"
 #include "host/opened_file.h"
 
 #include <algorithm>
@@ -111,23 +112,63 @@ const Variant kVariants[] = {
 INSTANTIATE_TEST_SUITE_P(, ReadingVariants, testing::ValuesIn(kVariants),
                          [](const auto& test) { return test.param.name; });
 
+// An APEv2 tag with its header, as a gain tool or a player puts it before the ID3v1 tag: gains, and the
+// cover picture that makes it larger than a frame.
+Bytes ApeTag() {
+    const auto item = [](std::string_view key, const Bytes& value, uint8_t flags) {
+        Bytes bytes(8);
+        StoreLe<uint32_t>(&bytes[0], value.size());
+        bytes[4] = flags;
+        return bytes + ToBytes(key) + Bytes(1) + value;
+    };
+    const Bytes items = item("MP3GAIN_MINMAX", ToBytes("095,210"), 0) +
+                        item("Cover Art (Front)", ToBytes("front.jpg") + Bytes(1) + NoiseBytes(900, 3), 2);
+    const auto part = [&](uint32_t flags) {
+        Bytes bytes = ToBytes("APETAGEX") + Bytes(24);
+        StoreLe<uint32_t>(&bytes[8], 2000);
+        StoreLe<uint32_t>(&bytes[12], items.size() + 32);
+        StoreLe<uint32_t>(&bytes[16], 2);
+        StoreLe<uint32_t>(&bytes[20], flags);
+        return bytes;
+    };
+    return part(0xA0000000) + items + part(0x80000000);
+}
+
+Bytes Lyrics3v2Tag() {
+    const std::string lyrics(800, 'a');
+    const Bytes fields = ToBytes("LYRICSBEGININD0000210LYR00" + std::to_string(lyrics.size()) + lyrics);
+    std::string size = std::to_string(fields.size());
+    return fields + ToBytes(size.insert(0, 6 - size.size(), '0') + "LYRICS200");
+}
+
+// The older form, which states no size.
+Bytes Lyrics3v1Tag() { return ToBytes("LYRICSBEGIN" + std::string(700, 'b') + "LYRICSEND"); }
+
+// Its header counts `extra` bytes of what follows as its own.
+Bytes TagClaimingMore(size_t extra) {
+    Bytes tag = Id3TagBytes(Bytes(100));
+    tag.resize(tag.size() - extra);
+    return tag;
+}
+
 // Files as other encoders make them, judged by a decoder that we didn't write.
 struct ForeignFile {
     const char* name;
     const wchar_t* bitrateText;
     std::vector<const char*> lameOptions;  // None: ffmpeg makes the file.
     Bytes before = {};
+    Bytes after = {};
     Mp3Recipe recipe = {.seconds = 10, .xing = true};
 };
 
 class OtherEncoders : public Reading, public testing::WithParamInterface<ForeignFile> {};
 
 TEST_P(OtherEncoders, GiveExactlyTheSamplesOfMpg123) {
-    const auto& [name, bitrateText, lameOptions, before, recipe] = GetParam();
+    const auto& [name, bitrateText, lameOptions, before, after, recipe] = GetParam();
     const Bytes made = lameOptions.empty() ? MakeMp3(recipe)
                                            : MakeLameMp3({lameOptions.begin(), lameOptions.end()}, recipe.sampleRate,
                                                          recipe.channels, recipe.seconds);
-    const Bytes bytes = before + made;
+    const Bytes bytes = before + made + after;
     const OpenedFile file = Open(bytes);
     const Pcm theirs = DecodeWithMpg123(path);
     const int channels = file.Format().nChannels;
@@ -148,9 +189,22 @@ const ForeignFile kForeignFiles[] = {
     {"LameCbr", L"128 Kbps", {"-b128"}},
     {"LameVbr", L"VBR", {"-V2"}},
     {"LameVbrMpeg2", L"VBR", {"-V4", "--resample", "24"}},
-    {"LameMono", L"64 Kbps", {"-m", "m", "-b64"}, {}, {.channels = 1, .seconds = 10}},
+    {"LameMono", L"64 Kbps", {"-m", "m", "-b64"}, {}, {}, {.channels = 1, .seconds = 10}},
     {"FfmpegCbr", L"128 Kbps", {}},
-    {"FfmpegVbr", L"VBR", {}, {}, {.kilobits = 0, .seconds = 10, .xing = true}},
+    {"FfmpegVbr", L"VBR", {}, {}, {}, {.kilobits = 0, .seconds = 10, .xing = true}},
+    // Without a header frame the length is estimated from the size, which the tags at the end don't count in.
+    {"LameCbrWithoutHeader", L"128 Kbps", {"-t", "-b128"}},
+    {"LameMpeg2MonoWithoutHeader", L"32 Kbps", {"-t", "-m", "m", "-b32", "--resample", "16"}, {}, {},
+     {.sampleRate = 16000, .channels = 1, .seconds = 10}},
+    {"FfmpegCbrWithoutXing", L"128 Kbps", {}, {}, {}, {.seconds = 10}},
+    {"LameCbrBeforeApeAndId3v1Tags", L"128 Kbps", {"-t", "-b128"}, {}, ApeTag() + Id3v1Tag("Title", "Artist")},
+    {"LameCbrBeforeApeLyrics3AndId3v1Tags", L"128 Kbps", {"-t", "-b128"}, {},
+     ApeTag() + Lyrics3v2Tag() + Id3v1Tag("Title", "Artist")},
+    {"LameCbrBeforeOldLyrics3AndId3v1Tags", L"128 Kbps", {"-t", "-b128"}, {}, Lyrics3v1Tag() + Id3v1Tag("", "")},
+    // As mutagen leaves a file that had an ID3v1 tag.
+    {"LameCbrBeforeId3v1AndApeTags", L"128 Kbps", {"-t", "-b128"}, {}, Id3v1Tag("Title", "Artist") + ApeTag()},
+    // A tag that claims three bytes too many hides the first frame's header; mpg123 starts at the second.
+    {"LameCbrBehindATagTooLong", L"128 Kbps", {"-t", "-b128"}, TagClaimingMore(3)},
     // A tagger's zero padding after its tag.
     {"LameVbrAfterPadding", L"VBR", {"-V2"}, Id3TagBytes(Id3TextBytes("TIT2", "Padded")) + Bytes(200)},
     // ffmpeg and mpg123 both play on after a second tag.

@@ -8,6 +8,51 @@ constexpr int kId3v1Bytes = 128;
 constexpr size_t kId3v2HeaderBytes = 10;
 constexpr uint8_t kId3v24FooterFlag = 0x10;
 
+constexpr int kApeFooterBytes = 32;
+constexpr uint32_t kApeHasHeaderFlag = 0x80000000;
+constexpr int kLyrics3v2EndBytes = 15;  // Six digits of size, then "LYRICS200".
+constexpr int kLyrics3v1EndBytes = 9;
+constexpr int kLyrics3v1MaxBytes = 5100 + 11;
+constexpr int kMaxTrailingTags = 8;
+
+// Where the tag that ends at `end` begins, or `end` when there is none.
+int64_t StartOfApeTag(HANDLE file, int64_t end) {
+    uint8_t footer[kApeFooterBytes];
+    if (end < kApeFooterBytes || !ReadExactlyAt(file, end - kApeFooterBytes, footer) ||
+        !HasTextAt(footer, 0, "APETAGEX"))
+        return end;
+    const uint32_t size = LoadLe<uint32_t>(&footer[12]);
+    const int64_t start = end - size - (LoadLe<uint32_t>(&footer[20]) & kApeHasHeaderFlag ? kApeFooterBytes : 0);
+    uint8_t mark[8];
+    if (size < kApeFooterBytes || start < 0 || !ReadExactlyAt(file, start, mark)) return end;
+    return start == end - size || HasTextAt(mark, 0, "APETAGEX") ? start : end;
+}
+
+int64_t StartOfLyrics3Tag(HANDLE file, int64_t end) {
+    uint8_t tail[kLyrics3v2EndBytes];
+    if (end < kLyrics3v2EndBytes || !ReadExactlyAt(file, end - kLyrics3v2EndBytes, tail)) return end;
+    if (HasTextAt(tail, 6, "LYRICS200")) {
+        int64_t size = 0;
+        for (const uint8_t digit : std::span(tail).first(6)) {
+            if (digit < '0' || digit > '9') return end;
+            size = size * 10 + digit - '0';
+        }
+        const int64_t start = end - kLyrics3v2EndBytes - size;
+        uint8_t mark[11];
+        return start >= 0 && ReadExactlyAt(file, start, mark) && HasTextAt(mark, 0, "LYRICSBEGIN") ? start : end;
+    }
+    if (!HasTextAt(tail, kLyrics3v2EndBytes - kLyrics3v1EndBytes, "LYRICSEND")) return end;
+    // The older form gives no size, only a limit.
+    uint8_t block[kLyrics3v1MaxBytes];
+    const int64_t blockStart = std::max<int64_t>(end - kLyrics3v1EndBytes - kLyrics3v1MaxBytes, 0);
+    size_t size = 0;
+    if (!SeekTo(file, blockStart) || !ReadUpTo(file, {block, size_t(end - kLyrics3v1EndBytes - blockStart)}, size))
+        return end;
+    const std::string_view text(reinterpret_cast<const char*>(block), size);
+    const size_t found = text.rfind("LYRICSBEGIN");
+    return found != std::string_view::npos ? blockStart + found : end;
+}
+
 bool FindHeader(ByteSpan bytes, size_t positions, MpegFrameHeader& header, size_t& offset) {
     for (offset = 0; offset < std::min(positions, bytes.size()); ++offset) {
         if (ParseFrameHeader(bytes.subspan(offset), header)) return true;
@@ -77,6 +122,19 @@ int64_t SkipId3v2Tags(HANDLE file, int64_t offset, int64_t end) {
     return offset;
 }
 
+int64_t FindAudioEnd(HANDLE file, int64_t start, int64_t end) {
+    for (int tags = 0; tags < kMaxTrailingTags; ++tags) {
+        int64_t before = std::min(StartOfApeTag(file, end), StartOfLyrics3Tag(file, end));
+        uint8_t mark[3];
+        if (before == end && end >= kId3v1Bytes && ReadExactlyAt(file, end - kId3v1Bytes, mark) &&
+            HasTextAt(mark, 0, "TAG"))
+            before = end - kId3v1Bytes;
+        if (before == end || before < start) break;
+        end = before;
+    }
+    return end;
+}
+
 bool DetectTags(HANDLE file, int64_t& audioEnd, int64_t* audioStart, uint32_t* tagFlags) {
     uint32_t flags = 0;
     bool found = false;
@@ -121,8 +179,11 @@ int64_t EstimateSampleCount(HANDLE file, int64_t start, int64_t end, uint32_t fl
     return EstimateSampleCountWithBytes(file, start, end, flags, bitrateChanged, nullptr);
 }
 
-// In whole numbers, because a quotient rounded just below a whole result would lose the last sample.
+// In whole frames, and in whole numbers: the padding bits let a constant bit rate's stream lag behind its
+// nominal size by up to a byte, and a quotient just below the whole result would lose the last sample.
 int64_t ExtrapolateSampleCount(int64_t bytes, const MpegFrameHeader& header) {
-    const int bytesPerSecond = FrameBitrate(header) / 8;
-    return bytes > 0 && bytesPerSecond > 0 ? bytes * FrameSampleRate(header) / bytesPerSecond : 0;
+    const int64_t bytesPerFrame = int64_t{FrameBitrate(header) / 8} * header.samples;
+    const int64_t sampleRate = FrameSampleRate(header);
+    if (bytes <= 0 || bytesPerFrame <= 0 || sampleRate <= 0) return 0;
+    return (bytes * sampleRate + bytesPerFrame / 2) / bytesPerFrame * header.samples;
 }

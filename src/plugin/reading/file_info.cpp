@@ -94,6 +94,7 @@ HRESULT LocateAudio(HANDLE file, int64_t fileSize, AudioLayout& layout) {
     layout.dataEnd = fileSize;
     int64_t start = 0;
     DetectTags(file, layout.dataEnd, &start, &layout.tagFlags);
+    layout.dataEnd = FindAudioEnd(file, start, layout.dataEnd);
     RETURN_IF_FAILED(
         FindFirstFrame(file, SkipId3v2Tags(file, start, layout.dataEnd), layout.dataEnd, layout.firstFrame));
     start = layout.headerFrame = layout.firstFrame.offset;
