@@ -213,6 +213,22 @@ const ForeignFile kForeignFiles[] = {
 INSTANTIATE_TEST_SUITE_P(, OtherEncoders, testing::ValuesIn(kForeignFiles),
                          [](const auto& test) { return test.param.name; });
 
+// A download broken off, or files joined end to end: the first frame's counts are of other bytes.
+TEST_F(Reading, CountsTheFramesOfAFileThatItsHeaderFrameDoesNotDescribe) {
+    for (const char* bitrate : {"-V2", "-b128"}) {
+        const Bytes lame = MakeLameMp3({bitrate}, 44100, 2, 4);
+        for (const Bytes& bytes : {Bytes(lame.begin(), lame.begin() + lame.size() / 2), lame + lame}) {
+            const OpenedFile file = Open(bytes);
+            const Pcm theirs = DecodeWithMpg123(path);
+            EXPECT_EQ(file.Length() * 2, std::ssize(theirs)) << bitrate << ", " << bytes.size() << " bytes";
+            const Pcm ours = ReadAll(file);
+            ASSERT_EQ(ours.size(), theirs.size());
+            EXPECT_LE(MaxDifference(ours, theirs), 1);
+            ExpectRandomReadsMatch({library, path, MEDIA_OPEN_SEEK_INDEX}, ours);
+        }
+    }
+}
+
 // At this rate decoders differ over the band that lines 330 and 331 belong to, and ffmpeg loses most of
 // a tone that lies in them. So the judge is the sound that was encoded.
 TEST_F(Reading, GivesBackAToneAtTheDisputedBandEdgeOf24000Hz) {

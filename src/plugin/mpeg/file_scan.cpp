@@ -75,8 +75,9 @@ WalkTotals WalkFrames(HANDLE file, int64_t start, int64_t end, uint32_t flags, i
     FileWindow window(file, end);
     FrameWalker walker(window, start, FrameSync(totals.first));
     FileFrame frame;
+    // The decoder leaves out a last frame that the file cuts short.
     while ((totals.samples < sampleLimit || totals.bitrateChanged) &&
-           walker.Next(frame, flags & SCAN_RESYNC ? kAnyJunk : 0)) {
+           walker.Next(frame, flags & SCAN_RESYNC ? kAnyJunk : 0) && frame.End() <= end) {
         totals.bitrateChanged |= FrameBitrate(frame.header) != FrameBitrate(totals.first);
         totals.samples += frame.header.samples;
         totals.bytes += frame.header.length;
