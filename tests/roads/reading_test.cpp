@@ -317,6 +317,7 @@ TEST_F(Reading, EndsEarlyAtACutOrAtAFrameOfAnotherFormat) {
 
     for (const Bytes& tail : {halfFrame + Id3v1Tag("", ""), MakeMp3({44100, 1})}) {
         const OpenedFile file = Open(head + tail);
+        EXPECT_EQ(file.Length(), 30 * 1152);
         const Pcm read = ReadAll(file);
         EXPECT_EQ(read, Pcm(straight.begin(), straight.begin() + 30 * 1152 * 2));
         EXPECT_TRUE(file.Read(30 * 1152, 1).empty());

@@ -60,6 +60,14 @@ bool FindHeader(ByteSpan bytes, size_t positions, MpegFrameHeader& header, size_
     return false;
 }
 
+// The reader's walks start at the first audio frame, whose layer and channels the stream keeps: it ends
+// at a frame of another. A header frame written before the audio may have other channels.
+constexpr uint32_t kScanAsPlayed = 0x100;
+
+bool IsPlayedOn(const MpegFrameHeader& first, const MpegFrameHeader& header) {
+    return header.layer == first.layer && FrameChannelCount(header) == FrameChannelCount(first);
+}
+
 struct WalkTotals {
     MpegFrameHeader first;
     int64_t samples = 0;
@@ -77,7 +85,8 @@ WalkTotals WalkFrames(HANDLE file, int64_t start, int64_t end, uint32_t flags, i
     FileFrame frame;
     // The decoder leaves out a last frame that the file cuts short.
     while ((totals.samples < sampleLimit || totals.bitrateChanged) &&
-           walker.Next(frame, flags & SCAN_RESYNC ? kAnyJunk : 0) && frame.End() <= end) {
+           walker.Next(frame, flags & SCAN_RESYNC ? kAnyJunk : 0) && frame.End() <= end &&
+           (!(flags & kScanAsPlayed) || IsPlayedOn(totals.first, frame.header))) {
         totals.bitrateChanged |= FrameBitrate(frame.header) != FrameBitrate(totals.first);
         totals.samples += frame.header.samples;
         totals.bytes += frame.header.length;
@@ -158,8 +167,12 @@ bool DetectTags(HANDLE file, int64_t& audioEnd, int64_t* audioStart, uint32_t* t
     return found;
 }
 
+// Up to where the decoder is fed.
 int64_t CountSamplesExact(HANDLE file, int64_t start, uint32_t flags, bool* bitrateChanged) {
-    const WalkTotals totals = WalkFrames(file, start, GetFileSize64(file), flags, INT64_MAX);
+    int64_t end = GetFileSize64(file);
+    DetectTags(file, end, nullptr, nullptr);
+    const WalkTotals totals =
+        WalkFrames(file, start, FindAudioEnd(file, start, end), flags | kScanAsPlayed, INT64_MAX);
     if (bitrateChanged) *bitrateChanged = totals.bitrateChanged;
     return totals.samples;
 }
@@ -177,7 +190,7 @@ int64_t EstimateSampleCountWithBytes(HANDLE file, int64_t start, int64_t end, ui
 }
 
 int64_t EstimateSampleCount(HANDLE file, int64_t start, int64_t end, uint32_t flags, bool* bitrateChanged) {
-    return EstimateSampleCountWithBytes(file, start, end, flags, bitrateChanged, nullptr);
+    return EstimateSampleCountWithBytes(file, start, end, flags | kScanAsPlayed, bitrateChanged, nullptr);
 }
 
 // In whole frames, and in whole numbers: the padding bits let a constant bit rate's stream lag behind its
