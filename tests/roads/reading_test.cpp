@@ -213,16 +213,21 @@ const ForeignFile kForeignFiles[] = {
 INSTANTIATE_TEST_SUITE_P(, OtherEncoders, testing::ValuesIn(kForeignFiles),
                          [](const auto& test) { return test.param.name; });
 
-// A download broken off, or files joined end to end: the first frame's counts are of other bytes.
+// A download broken off, or files joined end to end: the first frame's counts, or the size, are of
+// other bytes than the frames that play.
 TEST_F(Reading, CountsTheFramesOfAFileThatItsHeaderFrameDoesNotDescribe) {
-    for (const char* bitrate : {"-V2", "-b128"}) {
-        const Bytes lame = MakeLameMp3({bitrate}, 44100, 2, 4);
-        for (const Bytes& bytes : {Bytes(lame.begin(), lame.begin() + lame.size() / 2), lame + lame}) {
+    const std::vector<Word> encodings[] = {{"-V2"}, {"-b128"}, {"-b128", "-t"}};
+    for (const std::vector<Word>& options : encodings) {
+        const Bytes lame = MakeLameMp3(options, 44100, 2, 4);
+        // Long enough for the length to be estimated without a header frame, and most of a frame over.
+        const size_t cut = WalkFrames(lame)[130].offset + 300;
+        for (const Bytes& bytes : {Bytes(lame.begin(), lame.begin() + cut), lame + lame}) {
             const OpenedFile file = Open(bytes);
             const Pcm theirs = DecodeWithMpg123(path);
-            EXPECT_EQ(file.Length() * 2, std::ssize(theirs)) << bitrate << ", " << bytes.size() << " bytes";
+            const std::string what = options.back().text + ", " + std::to_string(bytes.size()) + " bytes";
+            EXPECT_EQ(file.Length() * 2, std::ssize(theirs)) << what;
             const Pcm ours = ReadAll(file);
-            ASSERT_EQ(ours.size(), theirs.size());
+            ASSERT_EQ(ours.size(), theirs.size()) << what;
             EXPECT_LE(MaxDifference(ours, theirs), 1);
             ExpectRandomReadsMatch({library, path, MEDIA_OPEN_SEEK_INDEX}, ours);
         }

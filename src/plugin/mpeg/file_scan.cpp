@@ -14,6 +14,8 @@ constexpr int kLyrics3v2EndBytes = 15;  // Six digits of size, then "LYRICS200".
 constexpr int kLyrics3v1EndBytes = 9;
 constexpr int kLyrics3v1MaxBytes = 5100 + 11;
 constexpr int kMaxTrailingTags = 8;
+// Enough for the walk to fall into step with the frames before the last one.
+constexpr int64_t kTailBytes = 4 * kMaxFrameBytes;
 
 // Where the tag that ends at `end` begins, or `end` when there is none.
 int64_t StartOfApeTag(HANDLE file, int64_t end) {
@@ -92,6 +94,15 @@ WalkTotals WalkFrames(HANDLE file, int64_t start, int64_t end, uint32_t flags, i
         totals.bytes += frame.header.length;
     }
     return totals;
+}
+
+// A file broken off ends in part of a frame, which the decoder leaves out. `end` when no frame is found.
+int64_t EndOfLastFrame(HANDLE file, int64_t start, int64_t end) {
+    FileWindow window(file, end);
+    FrameWalker walker(window, std::max(start, end - kTailBytes), {});
+    int64_t last = end;
+    for (FileFrame frame; walker.Next(frame, kResyncPositions) && frame.End() <= end;) last = frame.End();
+    return last;
 }
 
 }  // namespace
@@ -181,7 +192,7 @@ int64_t EstimateSampleCountWithBytes(HANDLE file, int64_t start, int64_t end, ui
                                      int64_t* bytes) {
     WalkTotals totals = WalkFrames(file, start, end, flags, kEstimateSamples);
     if (!totals.bitrateChanged && totals.samples > 0) {
-        totals.bytes = end - start;
+        totals.bytes = EndOfLastFrame(file, start, end) - start;
         totals.samples = ExtrapolateSampleCount(totals.bytes, totals.first);
     }
     if (bitrateChanged) *bitrateChanged = totals.bitrateChanged;
@@ -193,11 +204,11 @@ int64_t EstimateSampleCount(HANDLE file, int64_t start, int64_t end, uint32_t fl
     return EstimateSampleCountWithBytes(file, start, end, flags | kScanAsPlayed, bitrateChanged, nullptr);
 }
 
-// In whole frames, and in whole numbers: the padding bits let a constant bit rate's stream lag behind its
-// nominal size by up to a byte, and a quotient just below the whole result would lose the last sample.
+// In whole frames, and in whole numbers: the padding bits let a constant bit rate's frames fall behind
+// their nominal size by up to a byte, and files joined end to end by a byte each.
 int64_t ExtrapolateSampleCount(int64_t bytes, const MpegFrameHeader& header) {
-    const int64_t bytesPerFrame = int64_t{FrameBitrate(header) / 8} * header.samples;
+    const int64_t frameBytesTimesRate = int64_t{FrameBitrate(header) / 8} * header.samples;
     const int64_t sampleRate = FrameSampleRate(header);
-    if (bytes <= 0 || bytesPerFrame <= 0 || sampleRate <= 0) return 0;
-    return (bytes * sampleRate + bytesPerFrame / 2) / bytesPerFrame * header.samples;
+    if (bytes <= 0 || frameBytesTimesRate <= 0 || sampleRate <= 0) return 0;
+    return (bytes * sampleRate + frameBytesTimesRate / 2) / frameBytesTimesRate * header.samples;
 }
