@@ -13,7 +13,7 @@ void EncodeWithLameAlone(std::vector<int16_t>& music, const std::filesystem::pat
     const UniqueResource<lame_t, lame_close> lame(lame_init());
     lame_set_in_samplerate(lame.Get(), kRate);
     lame_set_out_samplerate(lame.Get(), kRate);
-    lame_set_mode(lame.Get(), STEREO);
+    lame_set_mode(lame.Get(), JOINT_STEREO);
     lame_set_brate(lame.Get(), 128);
     lame_set_quality(lame.Get(), 7);
     lame_set_bWriteVbrTag(lame.Get(), 0);

@@ -1,6 +1,10 @@
 #include "host/saver.h"
 
+#include "host/audio_source.h"
 #include "host/settings_window.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace host {
 namespace {
@@ -37,7 +41,17 @@ std::shared_ptr<EncodeTemplate> Saver::CopyCurrentTemplate() const {
 
 bool Saver::EditSettings(IAudioStream& source) {
     const auto before = CopyCurrentTemplate();
-    Check(source.GetFormat(&before->format->format, sizeof(WAVEFORMATEX), nullptr, nullptr, 0, nullptr), kSubject);
+    // The template's record has no room for an extension, so an extensible source is described as PCM there;
+    // the pages read only its rate and channels.
+    uint32_t size = 0;
+    Check(source.GetFormat(nullptr, 0, &size, nullptr, 0, nullptr), kSubject);
+    std::vector<uint8_t> bytes(std::max<size_t>(size, sizeof(WAVEFORMATEX)));
+    auto* format = reinterpret_cast<WAVEFORMATEX*>(bytes.data());
+    Check(source.GetFormat(format, bytes.size(), nullptr, nullptr, 0, nullptr), kSubject);
+    before->format->format = format->wFormatTag == WAVE_FORMAT_EXTENSIBLE
+                                 ? PcmFormat(format->nSamplesPerSec, format->nChannels, format->wBitsPerSample)
+                                 : *format;
+    before->format->format.cbSize = 0;
     Check(plugin_->SetTemplate(before.get()), kSubject);
 
     const bool accepted = ShowSettingsWindow(Plugin());

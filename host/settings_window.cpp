@@ -36,17 +36,31 @@ public:
     BoundPage(const BoundPage&) = delete;
     BoundPage& operator=(const BoundPage&) = delete;
     ~BoundPage() {
+        Deactivate();
         page_->SetObjects(0, nullptr);
         page_->SetPageSite(nullptr);
     }
 
     IPropertyPage* Get() const { return page_.Get(); }
 
+    // The first time, the page makes its window; after that it only shows it again.
+    HRESULT Show(HWND parent, const RECT& area) {
+        if (active_) return page_->Show(SW_SHOW);
+        const HRESULT activated = page_->Activate(parent, &area, TRUE);
+        active_ = SUCCEEDED(activated);
+        return activated;
+    }
+    HRESULT Hide() { return active_ ? page_->Show(SW_HIDE) : S_OK; }
+    void Deactivate() {
+        if (std::exchange(active_, false)) page_->Deactivate();
+    }
+
     std::wstring title;
     SIZE size = {};
 
 private:
     ComPtr<IPropertyPage> page_;
+    bool active_ = false;
 };
 
 class SettingsWindow {
@@ -77,7 +91,7 @@ private:
         } else if (message == WM_NOTIFY && wParam == kSettingsTabsId) {
             if (reinterpret_cast<const NMHDR*>(lParam)->code == TCN_SELCHANGE) window->ShowSelectedPage();
         } else if (message == WM_COMMAND && wParam == IDOK) {
-            window->End(window->LeavePage());
+            window->End(window->ApplyPages());
         } else if (message == WM_COMMAND && wParam == IDCANCEL) {
             window->End(S_FALSE);
         }
@@ -137,19 +151,20 @@ private:
                    width, height, FALSE);
     }
 
-    // Each page starts from the plug-in's current template, so the one that is left is applied first.
-    HRESULT LeavePage() {
-        IPropertyPage* page = std::exchange(active_, nullptr);
-        if (!page) return S_OK;
-        const HRESULT applied = page->Apply();
-        page->Deactivate();
-        return FAILED(applied) ? applied : S_OK;
+    // As a standard property frame does: every page in turn, each of them perhaps changed since any was applied.
+    HRESULT ApplyPages() {
+        for (BoundPage& page : pages_) {
+            const HRESULT applied = page.Get()->Apply();
+            if (FAILED(applied)) return applied;
+        }
+        return S_OK;
     }
 
+    // The page that is left stays as it is, only hidden, until OK or Cancel.
     void ShowSelectedPage() {
-        HRESULT status = LeavePage();
-        active_ = std::next(pages_.begin(), TabCtrl_GetCurSel(tabs_))->Get();
-        if (SUCCEEDED(status)) status = active_->Activate(dialog_, &pageArea_, TRUE);
+        HRESULT status = shown_ ? shown_->Hide() : S_OK;
+        shown_ = &*std::next(pages_.begin(), TabCtrl_GetCurSel(tabs_));
+        if (SUCCEEDED(status)) status = shown_->Show(dialog_, pageArea_);
         if (FAILED(status)) return End(status);
         // The page has to lie above the tabs, and come before the buttons in the tab order.
         for (const int id : {IDOK, IDCANCEL, kSettingsTabsId})
@@ -157,13 +172,14 @@ private:
     }
 
     void End(HRESULT outcome) {
-        if (active_) std::exchange(active_, nullptr)->Deactivate();
+        for (BoundPage& page : pages_) page.Deactivate();
+        shown_ = nullptr;
         outcome_ = outcome;
         EndDialog(dialog_, 0);
     }
 
     std::list<BoundPage> pages_;
-    IPropertyPage* active_ = nullptr;
+    BoundPage* shown_ = nullptr;
     HWND dialog_ = nullptr;
     HWND tabs_ = nullptr;
     RECT pageArea_ = {};

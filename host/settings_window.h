@@ -8,8 +8,8 @@ namespace host {
 inline constexpr wchar_t kSettingsWindowTitle[] = L"MP3 Settings";
 inline constexpr int kSettingsTabsId = 100;
 
-// Lets the user edit the plug-in's current template. False when the user cancels; a page that was left
-// before that has already been applied. Throws Failure.
+// Lets the user edit the plug-in's current template; every page is applied at OK. False when the user
+// cancels, and then no page was applied. Throws Failure.
 bool ShowSettingsWindow(IWriterPlugin& plugin);
 
 }  // namespace host

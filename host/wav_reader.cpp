@@ -41,17 +41,23 @@ private:
     int64_t start_;
 };
 
-// An extensible record becomes the plain one that it stands for, which the plug-in reads as it is.
-std::optional<WAVEFORMATEX> ReadPcmFormat(HANDLE file, int64_t offset, uint32_t size) {
+// An extensible record is handed over as it is, as Windows hosts do with samples of more than 16 bits.
+std::optional<WAVEFORMATEXTENSIBLE> ReadPcmFormat(HANDLE file, int64_t offset, uint32_t size) {
     WAVEFORMATEXTENSIBLE record = {};
     if (!ReadAt(file, offset, &record, std::min<uint32_t>(size, sizeof record))) return std::nullopt;
     const WAVEFORMATEX& stored = record.Format;
-    const WORD tag = stored.wFormatTag == WAVE_FORMAT_EXTENSIBLE ? record.SubFormat.Data1 : stored.wFormatTag;
+    const bool extensible = stored.wFormatTag == WAVE_FORMAT_EXTENSIBLE;
+    if (extensible && size < sizeof record) return std::nullopt;
+    const WORD tag = extensible ? record.SubFormat.Data1 : stored.wFormatTag;
     const WORD bits = stored.wBitsPerSample;
     const bool known = tag == WAVE_FORMAT_PCM ? bits == 8 || bits == 16 || bits == 24 || bits == 32
                                               : tag == WAVE_FORMAT_IEEE_FLOAT && (bits == 32 || bits == 64);
     if (!known || stored.nChannels == 0 || stored.nSamplesPerSec == 0) return std::nullopt;
-    return PcmFormat(stored.nSamplesPerSec, stored.nChannels, bits, tag);
+    if (extensible) return ExtensibleFormat(stored.nSamplesPerSec, stored.nChannels, bits, tag,
+                                            record.Samples.wValidBitsPerSample);
+    WAVEFORMATEXTENSIBLE plain = {};
+    plain.Format = PcmFormat(stored.nSamplesPerSec, stored.nChannels, bits, tag);
+    return plain;
 }
 
 }  // namespace
@@ -65,7 +71,7 @@ ComPtr<IAudioStream> OpenWavFile(const std::filesystem::path& path) {
     if (!ReadAt(file.Get(), 0, &riff, sizeof riff) || riff.chunk.id != FourCC("RIFF") || riff.form != FourCC("WAVE"))
         throw Failure(path, "not a WAV file");
 
-    std::optional<WAVEFORMATEX> format;
+    std::optional<WAVEFORMATEXTENSIBLE> format;
     ChunkHeader chunk;
     for (int64_t offset = sizeof riff; ReadAt(file.Get(), offset, &chunk, sizeof chunk);) {
         const int64_t body = offset + sizeof chunk;
@@ -75,7 +81,7 @@ ComPtr<IAudioStream> OpenWavFile(const std::filesystem::path& path) {
         } else if (chunk.id == FourCC("data") && format) {
             // A file that was written through a pipe, or cut, has less than it says.
             const int64_t bytes = std::min<int64_t>(chunk.size, fileSize.QuadPart - body);
-            return MakeComObject<WavSource>(std::move(file), *format, body, bytes);
+            return MakeComObject<WavSource>(std::move(file), format->Format, body, bytes);
         }
         offset = body + chunk.size + chunk.size % 2;
     }

@@ -64,8 +64,11 @@ SampleFormat GetSampleFormat(const WAVEFORMATEX& format) {
 
     const SampleFormat code = FindCode(GetSubFormatTag(format), format.wBitsPerSample);
     if (code != SAMPLE_S32) return code;
+    // An extensible record keeps its valid bits at the top of the word and leaves the low ones zero, so
+    // 24 valid bits in 32 read exactly as a 32-bit sample. Our own right-justified words have a tag of
+    // their own.
     const WORD validBits = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(format).Samples.wValidBitsPerSample;
-    return validBits == 32 ? SAMPLE_S32 : validBits == 24 ? SAMPLE_S24_IN_32 : SAMPLE_NONE;
+    return validBits == 32 || validBits == 24 ? SAMPLE_S32 : SAMPLE_NONE;
 }
 
 uint32_t GetSampleFormatBytes(SampleFormat code) { return GetSampleFormatBits(code) / 8; }

@@ -22,7 +22,7 @@ TEST(SampleFormat, MapsRecordsToCodes) {
         {StereoRecord(0xFE03, 24), 0x81},
         {StereoRecord(0xFFFE, 24, 1, 20), 0x12},
         {StereoRecord(0xFFFE, 32, 1, 20), 0},
-        {StereoRecord(0xFFFE, 32, 1, 24), 0x30},
+        {StereoRecord(0xFFFE, 32, 1, 24), 0x13},
         {StereoRecord(0xFFFE, 32, 1, 32), 0x13},
         {StereoRecord(0xFFFE, 32, 3), 0x20},
         {StereoRecord(0xFFFE, 16, 0xFE02), 0},

@@ -94,7 +94,8 @@ TEST_F(FileScan, CountsFramesOrExtrapolatesWhileTheBitRateHoldsStill) {
     EXPECT_EQ(CountSamplesExact(FileOf(lateChange), 0, SCAN_RESYNC, &changed), 250 * 1152);
     EXPECT_TRUE(changed);
     EXPECT_EQ(CountSamplesExact(file.Get(), 0, 0, &changed), 200 * 1152);
-    EXPECT_EQ(EstimateSampleCount(file.Get(), 0, lateChange.size(), SCAN_RESYNC, &changed), 300 * 1152 + 3 * 3000);
+    // At the first frame's rate the junk weighs 7.8 frames, and an estimate is of whole frames.
+    EXPECT_EQ(EstimateSampleCount(file.Get(), 0, lateChange.size(), SCAN_RESYNC, &changed), (300 + 8) * 1152);
     EXPECT_FALSE(changed);
 
     const Bytes earlyChange = slow + Repeat(fast, 200) + Bytes(10);

@@ -51,6 +51,40 @@ TEST_F(MediaFile, SniffingAcceptsMpeg1And2Layer3AfterAnyTag) {
     }
 }
 
+// A host reads the first kilobyte and sniffs before it opens anything; the reader plays on past a
+// tagger's padding and a second tag, and so must the sniffer, but refuse as before what follows them.
+TEST_F(MediaFile, SniffingLooksPastPaddingAndFurtherTagsToTheFramesThatTheReaderPlays) {
+    const Bytes lame = MakeLameMp3({"-V2"}, 44100, 2, 1);
+    const Bytes mpeg25 = MakeLameMp3({"-b32", "--resample", "8"}, 8000, 1, 1);
+    WriteBytes(path, lame);
+    SaveWithMutagen(path, "[TIT2(encoding=3, text='Tagged')]");
+    const Bytes tagged = ReadBytes(path);
+    const Bytes tag(tagged.begin(), tagged.begin() + Id3v2TagEnd(tagged));
+    const Bytes freeFormat = Bytes{0xFF, 0xFB, 0x04, 0x64} + Bytes(400);
+    const struct {
+        const char* what;
+        Bytes file;
+        HRESULT expected;
+    } cases[] = {
+        {"padding", tag + Bytes(200) + lame, S_OK},
+        {"padding beyond the first bytes", tag + Bytes(2047) + lame, S_OK},
+        {"second tag", tag + Id3TagBytes(Bytes(5000)) + lame, S_OK},
+        {"second tag and padding", tag + Id3TagBytes(Bytes(30)) + Bytes(10) + lame, S_OK},
+        {"too much padding", tag + Bytes(2048) + lame, E_FILE_OPEN},
+        {"junk", tag + NoiseBytes(300) + lame, E_FILE_OPEN},
+        {"padding before MPEG-2.5", tag + Bytes(200) + mpeg25, E_FILE_OPEN},
+        {"padding before free format", tag + Bytes(200) + freeFormat, E_FILE_OPEN},
+        {"padding alone", tag + Bytes(200), E_FILE_OPEN},
+    };
+    for (const auto& [what, file, expected] : cases) {
+        WriteBytes(path, file);
+        EXPECT_EQ(plugin->Sniff(OpenHandle().Get(), file.data(), std::min<int>(file.size(), 1024)), expected) << what;
+        if (expected == S_OK) {
+            EXPECT_EQ(plugin->TryOpen(path.c_str()), S_OK) << what;
+        }
+    }
+}
+
 TEST_F(MediaFile, ThePluginDescribesItselfAndPassesCallsToItsSite) {
     wchar_t name[32], filter[4];
     plugin->GetDescription(name, 32, filter, 4, nullptr, 0);

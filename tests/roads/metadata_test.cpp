@@ -533,6 +533,25 @@ TEST_F(MetadataRoad, ATagThatCantBeReadLeavesTheId3v1TextsAndTheSidecarInReach) 
     EXPECT_TRUE(Load() == expected);
 }
 
+// As older taggers write it: each field filled up with spaces, and a track number.
+TEST_F(MetadataRoad, AnId3v1TagPaddedWithSpacesGivesTheTextsThatMutagenReads) {
+    const auto field = [](std::string text, size_t width) { return ToBytes(text.append(width - text.size(), ' ')); };
+    const Bytes tag = ToBytes("TAG") + field("Title", 30) + field("Band", 30) + field("Album", 30) + ToBytes("1999") +
+                      field("A comment", 28) + Bytes{0, 5, 17};
+    MakeFile();
+    WriteBytes(path, ReadBytes(path) + tag);
+    ASSERT_EQ(ListId3v1Frames(path),
+              "COMM:ID3v1 Comment=A comment\nTALB=Album\nTCON=17\nTIT2=Title\nTPE1=Band\nTRCK=5\nTYER=1999\n");
+    const Metadata expected = {.texts = {{kTitleId, L"Title"},
+                                         {kArtistId, L"Band"},
+                                         {kCommentId, L"A comment"},
+                                         {FourCC("ISRC"), L"Album"},
+                                         {FourCC("ICRD"), L"1999"},
+                                         {FourCC("TRCK"), L"5"},
+                                         {kGenreId, L"Rock"}}};
+    EXPECT_TRUE(Load() == expected);
+}
+
 TEST_F(MetadataRoad, AHostsBrokenStreamsCostTheFileNothing) {
     Save(EveryKind());
     const auto document = Document(EveryKind());

@@ -28,6 +28,10 @@ LRESULT Send(HWND window, int id, UINT message, WPARAM wParam = 0, const void* l
     return SendMessageW(FindControl(window, id), message, wParam, reinterpret_cast<LPARAM>(lParam));
 }
 
+bool IsChecked(HWND window, int id) { return Send(window, id, BM_GETCHECK) == BST_CHECKED; }
+
+constexpr uint32_t kModeBits = 0xC0;
+
 void Type(HWND window, int id, std::wstring_view text) {
     for (const wchar_t ch : text) Send(window, id, WM_CHAR, ch);
 }
@@ -51,8 +55,9 @@ protected:
     void AcceptAndSave(ModalWindow& window) {
         Click(window, IDOK);
         ASSERT_TRUE(window.Result());
-        saver.Save(path, source.Get(), MakeComObject<host::DocumentMetadata>(host::Metadata{}).Get());
+        Save();
     }
+    void Save() { saver.Save(path, source.Get(), MakeComObject<host::DocumentMetadata>(host::Metadata{}).Get()); }
 
     const ComPtr<IAudioStream> source = ToneSource(44100, 2, 11025);
 };
@@ -108,19 +113,59 @@ import sys, mutagen.mp3 as mp3
 file = mp3.MP3(sys.argv[1])
 print(file.info.bitrate_mode == mp3.BitrateMode.VBR, file.tags))";
     EXPECT_EQ(RunPython(kPrintModeAndTags, {path}), "True None\n");
-    constexpr uint32_t kModeBits = 0xC0, kDualChannel = 0x80;
+    constexpr uint32_t kDualChannel = 0x80;
     EXPECT_EQ(WalkFrames(ReadBytes(path)).back().header & kModeBits, kDualChannel);
 
-    // Mono disables the VBR box but leaves its choice standing.
+    // A mix-down keeps the variable bit rate, so the list of constant ones stays greyed.
     auto again = Open();
     Click(again, IDC_MONO);
-    EXPECT_FALSE(IsEnabled(again, IDC_VBR));
+    EXPECT_TRUE(IsEnabled(again, IDC_VBR) && IsChecked(again, IDC_VBR));
+    EXPECT_FALSE(IsEnabled(again, IDC_BITRATE));
+    SaveScreenshot("encode_page_vbr_mono");
     AcceptAndSave(again);
     EXPECT_EQ(Listen(path).channels, 1);
     EXPECT_EQ(RunPython(kPrintModeAndTags, {path}), "True None\n");
 }
 
-TEST_F(SettingsWindowGui, CancelUndoesAPageThatWasAlreadyLeft) {
+// The page shows the mode that the flags give, whatever its own words say, and a change elsewhere on it
+// leaves the mode and the sample rate as they were.
+TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsApplied) {
+    const struct {
+        int preset;
+        BlobChanges changes;
+        int shownMode;
+        uint32_t modeBits;
+        const char* sampleRate;
+    } cases[] = {
+        {1, {}, IDC_JOINT_STEREO, 0x40, "22050\n"},
+        {3, {}, IDC_JOINT_STEREO, 0x40, "44100\n"},
+        {8, {}, IDC_JOINT_STEREO, 0x40, "22050\n"},
+        {9, {}, IDC_JOINT_STEREO, 0x40, "44100\n"},
+        {10, {}, IDC_JOINT_STEREO, 0x40, "48000\n"},
+        // As the presets were once stored: joint stereo in the page's words only.
+        {3, {{kFlags, 0x6}}, IDC_STEREO, 0x00, "44100\n"},
+    };
+    for (const auto& [preset, changes, shownMode, modeBits, sampleRate] : cases) {
+        SCOPED_TRACE(preset);
+        Configure(preset, changes);
+        for (const bool applied : {false, true}) {
+            if (applied) {
+                auto window = Open();
+                EXPECT_TRUE(IsChecked(window, shownMode));
+                Click(window, IDC_ORIGINAL);
+                AcceptAndSave(window);
+            } else {
+                Save();
+            }
+            EXPECT_EQ(RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate", "-of", "csv=p=0", path}),
+                      sampleRate);
+            for (const WalkedFrame& frame : WalkAudioFrames(ReadBytes(path)))
+                ASSERT_EQ(frame.header & kModeBits, modeBits);
+        }
+    }
+}
+
+TEST_F(SettingsWindowGui, CancelAppliesNoPage) {
     const int outstanding = saver.GetSite().Outstanding();
     auto window = Open();
     Click(window, IDC_PRIVATE);
@@ -220,6 +265,24 @@ TEST_F(Pages, OfferWhatSuitsTheSource) {
     showFor(8000, 1);
     EXPECT_FALSE(IsEnabled(window, IDC_VBR) || IsEnabled(window, IDC_MONO) || IsEnabled(window, IDC_MID_SIDE));
     EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+
+    // Such a source is encoded at a constant bit rate whatever the template says.
+    ChangeTemplate([](EncodeTemplate& changed) { Field(changed, kVbrOn) = 1; });
+    ASSERT_EQ(page->Refresh(), S_OK);
+    EXPECT_FALSE(IsChecked(window, IDC_VBR));
+    EXPECT_TRUE(IsEnabled(window, IDC_BITRATE));
+}
+
+// A host applies every page at OK, each of them with a copy taken before any was applied.
+TEST_F(Pages, EachPageAppliesOnlyItsOwnFields) {
+    const auto encodePage = Activate(kEncodePage), id3Page = Activate(kId3Page);
+    Toggle(IDC_PRIVATE);
+    Type(window, IDC_TITLE, L"Kept");
+    for (const auto& page : {id3Page, encodePage}) ASSERT_EQ(page->Apply(), S_OK);
+
+    const Template applied = CurrentTemplate();
+    EXPECT_EQ(Field(*applied, kPrivate), 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&Field(*applied, kTitle)), "Kept");
 }
 
 TEST_F(Pages, SlidersAndAnEmptySelectionAreReadBack) {
@@ -364,7 +427,8 @@ TEST(CommandLineGui, OpensTheAboutBoxAndSavesOnlyAfterOk) {
     EXPECT_EQ(RunHostAndAnswer({"about"}, kAboutTitle, IDOK).exitCode, 0);
 
     const TempFolder folder;
-    RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=0.2", folder / "in.wav"});
+    // In 24 bits, which the WAV file and then the host hand over in the extensible record.
+    RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=0.2", "-c:a", "pcm_s24le", folder / "in.wav"});
     for (const int button : {IDCANCEL, IDOK}) {
         const ToolResult result = RunHostAndAnswer({"encode", folder / "in.wav", folder / "out.mp3", "--settings"},
                                                    host::kSettingsWindowTitle, button);

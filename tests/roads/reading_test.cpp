@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/bytes.h"
 #include "host/opened_file.h"
 
 #include <algorithm>
@@ -111,23 +112,63 @@ const Variant kVariants[] = {
 INSTANTIATE_TEST_SUITE_P(, ReadingVariants, testing::ValuesIn(kVariants),
                          [](const auto& test) { return test.param.name; });
 
+// An APEv2 tag with its header, as a gain tool or a player puts it before the ID3v1 tag: gains, and the
+// cover picture that makes it larger than a frame.
+Bytes ApeTag() {
+    const auto item = [](std::string_view key, const Bytes& value, uint8_t flags) {
+        Bytes bytes(8);
+        StoreLe<uint32_t>(&bytes[0], value.size());
+        bytes[4] = flags;
+        return bytes + ToBytes(key) + Bytes(1) + value;
+    };
+    const Bytes items = item("MP3GAIN_MINMAX", ToBytes("095,210"), 0) +
+                        item("Cover Art (Front)", ToBytes("front.jpg") + Bytes(1) + NoiseBytes(900, 3), 2);
+    const auto part = [&](uint32_t flags) {
+        Bytes bytes = ToBytes("APETAGEX") + Bytes(24);
+        StoreLe<uint32_t>(&bytes[8], 2000);
+        StoreLe<uint32_t>(&bytes[12], items.size() + 32);
+        StoreLe<uint32_t>(&bytes[16], 2);
+        StoreLe<uint32_t>(&bytes[20], flags);
+        return bytes;
+    };
+    return part(0xA0000000) + items + part(0x80000000);
+}
+
+Bytes Lyrics3v2Tag() {
+    const std::string lyrics(800, 'a');
+    const Bytes fields = ToBytes("LYRICSBEGININD0000210LYR00" + std::to_string(lyrics.size()) + lyrics);
+    std::string size = std::to_string(fields.size());
+    return fields + ToBytes(size.insert(0, 6 - size.size(), '0') + "LYRICS200");
+}
+
+// The older form, which states no size.
+Bytes Lyrics3v1Tag() { return ToBytes("LYRICSBEGIN" + std::string(700, 'b') + "LYRICSEND"); }
+
+// Its header counts `extra` bytes of what follows as its own.
+Bytes TagClaimingMore(size_t extra) {
+    Bytes tag = Id3TagBytes(Bytes(100));
+    tag.resize(tag.size() - extra);
+    return tag;
+}
+
 // Files as other encoders make them, judged by a decoder that we didn't write.
 struct ForeignFile {
     const char* name;
     const wchar_t* bitrateText;
     std::vector<const char*> lameOptions;  // None: ffmpeg makes the file.
     Bytes before = {};
+    Bytes after = {};
     Mp3Recipe recipe = {.seconds = 10, .xing = true};
 };
 
 class OtherEncoders : public Reading, public testing::WithParamInterface<ForeignFile> {};
 
 TEST_P(OtherEncoders, GiveExactlyTheSamplesOfMpg123) {
-    const auto& [name, bitrateText, lameOptions, before, recipe] = GetParam();
+    const auto& [name, bitrateText, lameOptions, before, after, recipe] = GetParam();
     const Bytes made = lameOptions.empty() ? MakeMp3(recipe)
                                            : MakeLameMp3({lameOptions.begin(), lameOptions.end()}, recipe.sampleRate,
                                                          recipe.channels, recipe.seconds);
-    const Bytes bytes = before + made;
+    const Bytes bytes = before + made + after;
     const OpenedFile file = Open(bytes);
     const Pcm theirs = DecodeWithMpg123(path);
     const int channels = file.Format().nChannels;
@@ -148,9 +189,22 @@ const ForeignFile kForeignFiles[] = {
     {"LameCbr", L"128 Kbps", {"-b128"}},
     {"LameVbr", L"VBR", {"-V2"}},
     {"LameVbrMpeg2", L"VBR", {"-V4", "--resample", "24"}},
-    {"LameMono", L"64 Kbps", {"-m", "m", "-b64"}, {}, {.channels = 1, .seconds = 10}},
+    {"LameMono", L"64 Kbps", {"-m", "m", "-b64"}, {}, {}, {.channels = 1, .seconds = 10}},
     {"FfmpegCbr", L"128 Kbps", {}},
-    {"FfmpegVbr", L"VBR", {}, {}, {.kilobits = 0, .seconds = 10, .xing = true}},
+    {"FfmpegVbr", L"VBR", {}, {}, {}, {.kilobits = 0, .seconds = 10, .xing = true}},
+    // Without a header frame the length is estimated from the size, which the tags at the end don't count in.
+    {"LameCbrWithoutHeader", L"128 Kbps", {"-t", "-b128"}},
+    {"LameMpeg2MonoWithoutHeader", L"32 Kbps", {"-t", "-m", "m", "-b32", "--resample", "16"}, {}, {},
+     {.sampleRate = 16000, .channels = 1, .seconds = 10}},
+    {"FfmpegCbrWithoutXing", L"128 Kbps", {}, {}, {}, {.seconds = 10}},
+    {"LameCbrBeforeApeAndId3v1Tags", L"128 Kbps", {"-t", "-b128"}, {}, ApeTag() + Id3v1Tag("Title", "Artist")},
+    {"LameCbrBeforeApeLyrics3AndId3v1Tags", L"128 Kbps", {"-t", "-b128"}, {},
+     ApeTag() + Lyrics3v2Tag() + Id3v1Tag("Title", "Artist")},
+    {"LameCbrBeforeOldLyrics3AndId3v1Tags", L"128 Kbps", {"-t", "-b128"}, {}, Lyrics3v1Tag() + Id3v1Tag("", "")},
+    // As mutagen leaves a file that had an ID3v1 tag.
+    {"LameCbrBeforeId3v1AndApeTags", L"128 Kbps", {"-t", "-b128"}, {}, Id3v1Tag("Title", "Artist") + ApeTag()},
+    // A tag that claims three bytes too many hides the first frame's header; mpg123 starts at the second.
+    {"LameCbrBehindATagTooLong", L"128 Kbps", {"-t", "-b128"}, TagClaimingMore(3)},
     // A tagger's zero padding after its tag.
     {"LameVbrAfterPadding", L"VBR", {"-V2"}, Id3TagBytes(Id3TextBytes("TIT2", "Padded")) + Bytes(200)},
     // ffmpeg and mpg123 both play on after a second tag.
@@ -158,6 +212,27 @@ const ForeignFile kForeignFiles[] = {
 };
 INSTANTIATE_TEST_SUITE_P(, OtherEncoders, testing::ValuesIn(kForeignFiles),
                          [](const auto& test) { return test.param.name; });
+
+// A download broken off, or files joined end to end: the first frame's counts, or the size, are of
+// other bytes than the frames that play.
+TEST_F(Reading, CountsTheFramesOfAFileThatItsHeaderFrameDoesNotDescribe) {
+    const std::vector<Word> encodings[] = {{"-V2"}, {"-b128"}, {"-b128", "-t"}};
+    for (const std::vector<Word>& options : encodings) {
+        const Bytes lame = MakeLameMp3(options, 44100, 2, 4);
+        // Long enough for the length to be estimated without a header frame, and most of a frame over.
+        const size_t cut = WalkFrames(lame)[130].offset + 300;
+        for (const Bytes& bytes : {Bytes(lame.begin(), lame.begin() + cut), lame + lame}) {
+            const OpenedFile file = Open(bytes);
+            const Pcm theirs = DecodeWithMpg123(path);
+            const std::string what = options.back().text + ", " + std::to_string(bytes.size()) + " bytes";
+            EXPECT_EQ(file.Length() * 2, std::ssize(theirs)) << what;
+            const Pcm ours = ReadAll(file);
+            ASSERT_EQ(ours.size(), theirs.size()) << what;
+            EXPECT_LE(MaxDifference(ours, theirs), 1);
+            ExpectRandomReadsMatch({library, path, MEDIA_OPEN_SEEK_INDEX}, ours);
+        }
+    }
+}
 
 // At this rate decoders differ over the band that lines 330 and 331 belong to, and ffmpeg loses most of
 // a tone that lies in them. So the judge is the sound that was encoded.
@@ -247,6 +322,7 @@ TEST_F(Reading, EndsEarlyAtACutOrAtAFrameOfAnotherFormat) {
 
     for (const Bytes& tail : {halfFrame + Id3v1Tag("", ""), MakeMp3({44100, 1})}) {
         const OpenedFile file = Open(head + tail);
+        EXPECT_EQ(file.Length(), 30 * 1152);
         const Pcm read = ReadAll(file);
         EXPECT_EQ(read, Pcm(straight.begin(), straight.begin() + 30 * 1152 * 2));
         EXPECT_TRUE(file.Read(30 * 1152, 1).empty());

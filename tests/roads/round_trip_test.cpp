@@ -12,7 +12,8 @@ using namespace test;
 using RoundTrip = SaveTest;
 
 TEST_F(RoundTrip, AVbrFileLinesUpWithItsSourceFromTheFirstSampleToTheLast) {
-    saver.SelectPreset(10);
+    // At each source's own rate, so that the samples can be compared.
+    Configure(10, {{kSampleRate, 0}});
     // The last length leaves the least room in its last frame.
     for (const auto& [rate, channels, frames] : {std::tuple{44100, 2, 9000}, {22050, 1, 5000}, {48000, 1, 8112}}) {
         SCOPED_TRACE(rate);

@@ -36,10 +36,11 @@ protected:
 };
 
 TEST_F(SavingAudio, EveryPresetGivesItsFormat) {
-    // A variable bit rate keeps the source's sample rate.
+    // A variable bit rate resamples to its preset's rate as a constant one does; all are joint stereo.
     const std::pair<int, int> formats[] = {{128, 44100}, {64, 22050},  {96, 44100},  {128, 44100},
                                            {160, 44100}, {192, 44100}, {256, 44100}, {320, 44100},
-                                           {0, 44100},   {0, 44100},   {0, 44100}};
+                                           {0, 22050},   {0, 44100},   {0, 48000}};
+    constexpr uint32_t kModeBits = 0xC0, kJointStereo = 0x40;
     const auto source = ToneSource(44100, 2, 13230);
     std::vector<size_t> vbrSizes;
     for (int preset = 0; const auto& [kilobits, rate] : formats) {
@@ -48,7 +49,10 @@ TEST_F(SavingAudio, EveryPresetGivesItsFormat) {
         ASSERT_EQ(Write(source.Get()), S_FALSE);
         ExpectTones(rate, 2, 0.3);
         const Bytes file = ReadBytes(path);
-        for (const WalkedFrame& frame : WalkFrames(file)) EXPECT_TRUE(kilobits == 0 || frame.kilobits == kilobits);
+        for (const WalkedFrame& frame : WalkAudioFrames(file)) {
+            EXPECT_TRUE(kilobits == 0 || frame.kilobits == kilobits);
+            EXPECT_EQ(frame.header & kModeBits, kJointStereo);
+        }
         if (kilobits == 0) vbrSizes.push_back(file.size());
     }
     EXPECT_TRUE(vbrSizes[0] < vbrSizes[1] && vbrSizes[1] < vbrSizes[2]);
@@ -100,6 +104,30 @@ TEST_F(SavingAudio, EverySampleFormatKeepsPitchLevelAndDuration) {
                                                   Pack(MakeTones(sourceRate, channels, frames), layout));
             saver.Save(path, source.Get());
             ExpectTones(savedRate, channels, static_cast<double>(frames) / sourceRate);
+        }
+    }
+}
+
+// As Windows hosts hand over samples of more than 16 bits. Our own converters read them, and the host is
+// never asked for another format, which it may not have.
+TEST_F(SavingAudio, ExtensibleSourcesAreReadAsTheyAre) {
+    Configure(0, {{kSampleRate, 0}});
+    // 24 valid bits in a 32-bit word stand at its top, as every Windows host hands them over.
+    const struct {
+        Layout layout;
+        WORD validBits;
+    } cases[] = {{{WAVE_FORMAT_PCM, 24}, 0}, {{WAVE_FORMAT_IEEE_FLOAT, 32}, 0}, {{WAVE_FORMAT_PCM, 32}, 24}};
+    for (const auto& [layout, validBits] : cases) {
+        for (const int channels : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << layout.bits << " bits, " << validBits << " valid, " << channels
+                                            << " channels");
+            const WAVEFORMATEXTENSIBLE format =
+                host::ExtensibleFormat(48000, channels, layout.bits, layout.tag, validBits);
+            const auto source =
+                MakeComObject<host::MemorySource>(format.Format, Pack(MakeTones(48000, channels, 12000), layout));
+            saver.Save(path, source.Get());
+            ExpectTones(48000, channels, 0.25);
+            EXPECT_EQ(source->SetFormatCalls(), 0);
         }
     }
 }
@@ -176,6 +204,7 @@ TEST_F(SavingAudio, VbrHeadersCountWhatIsInTheFile) {
     EXPECT_EQ(Listen(path).Frames(), static_cast<int>(audioFrames) * 1152);
 
     // Only 44100 Hz gets a Xing frame.
+    Configure(9, {{kFlags, 0x10}, {kSampleRate, 48000}});
     file = SavedBytes(ToneSource(48000, 1, 3000).Get());
     EXPECT_EQ(Listen(path).Frames(), static_cast<int>(WalkFrames(file).size()) * 1152);
 }

@@ -1,4 +1,5 @@
 // However a save fails, the file that stood at its path is as it was and nothing is left beside it.
+#include "host/document_metadata.h"
 #include "host/progress.h"
 #include "sdk/handles.h"
 #include "tests/support/failing_write.h"
@@ -154,6 +155,40 @@ TEST_F(SavingFailures, AnOpenFileIsReplacedOnlyIfItsHolderAllows) {
     holder.Reset();
     EXPECT_FALSE(WalkFrames(ReadBytes(path)).empty());
     ExpectAlone();
+}
+
+// The sidecar of markers is staged with the audio: both replace their old files, or neither does.
+TEST_F(SavingFailures, AFileAndItsSidecarReplaceTheirOldOnesTogether) {
+    saver.GetSite().SetOption(HOST_OPTION_MARKER_SIDECAR, 1);
+    const auto markers = MakeComObject<host::DocumentMetadata>(host::Metadata{.markers = {{5'000'000, L"Intro"}}});
+    const auto save = [&](IUnknown* source) { return saver.CreateWriter(path, source, markers.Get())->Write(nullptr); };
+    const Path sidecar = folder / "saved.mp3.mwl";
+    const Bytes oldSidecar = ToBytes("the old sidecar");
+    WriteBytes(sidecar, oldSidecar);
+    const auto expectBothOld = [&] {
+        EXPECT_EQ(ReadBytes(path), old);
+        EXPECT_EQ(ReadBytes(sidecar), oldSidecar);
+        EXPECT_EQ(folder.Names(), (std::vector<std::wstring>{L"saved.mp3", L"saved.mp3.mwl"}));
+    };
+
+    SetFileAttributesW(sidecar.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(save(tone.Get()), E_FILE_OPEN);
+    SetFileAttributesW(sidecar.c_str(), FILE_ATTRIBUTE_NORMAL);
+    expectBothOld();
+
+    // The audio can't take its place once the sidecar has, so the old sidecar comes back.
+    UniqueFile holder;
+    const auto opensLate = MakeComObject<ScriptedSource>([&](int64_t, uint32_t&) {
+        if (!holder) holder = Hold(FILE_SHARE_READ);
+        return S_OK;
+    });
+    EXPECT_EQ(save(opensLate.Get()), E_FILE_OPEN);
+    holder.Reset();
+    expectBothOld();
+
+    EXPECT_EQ(save(tone.Get()), S_OK);
+    EXPECT_FALSE(WalkFrames(ReadBytes(path)).empty());
+    EXPECT_EQ(BigEndianAt(ReadBytes(sidecar), 0, 4), BigEndianAt(ToBytes("RIFF"), 0, 4));
 }
 
 TEST_F(SavingFailures, APathThatIsTooLongWritesNoOtherFile) {

@@ -1,5 +1,8 @@
 // The save side's plug-in object and its writers, as a host uses them before a save.
+#include "host/document_metadata.h"
+#include "sdk/fourcc.h"
 #include "tests/support/saving.h"
+#include "tests/support/tools.h"
 
 #include <algorithm>
 #include <cstring>
@@ -89,6 +92,30 @@ TEST_F(Templates, TheDefaultFollowsTheSourcesFormat) {
     saver.SelectPreset(0);
     EXPECT_EQ(Field(*CurrentTemplate(), kBitrate), 64000);
     EXPECT_EQ(Field(*CurrentTemplate(), kWriteTags), 1);
+}
+
+// A host that has chosen no template saves with the one built for its source, which writes the host's texts.
+TEST_F(Templates, TheTemplateBuiltForAFormatSavesTheHostsTexts) {
+    const auto site = MakeComObject<host::Site>();
+    const auto fresh = library.Create<IWriterPlugin>();
+    ASSERT_EQ(fresh->SetSite(site.Get()), S_OK);
+    const Template given = CurrentTemplate();
+    given->format->format = host::PcmFormat(22050, 1);
+    ASSERT_EQ(fresh->BuildTemplateForFormat(given.get()), S_OK);
+
+    ComPtr<IFileWriter> writer;
+    const auto source = ToneSource(22050, 1, 2205);
+    IUnknown* tone = source.Get();
+    ASSERT_EQ(fresh->CreateWriter(&writer, path.c_str(), 1, &tone), S_OK);
+    const host::Metadata texts = {.texts = {{FourCC("INAM"), L"Built"}, {FourCC("IART"), L"Host"}}};
+    ASSERT_EQ(writer->SetMetadata(MakeComObject<host::DocumentMetadata>(texts).Get()), S_OK);
+    ASSERT_EQ(writer->Write(nullptr), S_FALSE);
+    EXPECT_EQ(RunPython(R"(
+import sys, mutagen.mp3
+file = mutagen.mp3.MP3(sys.argv[1])
+print(file.tags['TIT2'], file.tags['TPE1'], file.info.sample_rate))",
+                        {path}),
+              "Built Host 22050\n");
 }
 
 TEST_F(Templates, TextsAndValuesDescribeATemplate) {

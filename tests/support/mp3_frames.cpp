@@ -40,6 +40,20 @@ std::vector<WalkedFrame> WalkFrames(const Bytes& file) {
     return frames;
 }
 
+std::vector<WalkedFrame> WalkAudioFrames(const Bytes& file) {
+    std::vector<WalkedFrame> frames = WalkFrames(file);
+    if (frames.empty()) return frames;
+    // Where the mark lies depends on the version and the channels, but always well within the first 40 bytes.
+    const auto first = file.begin() + frames[0].offset;
+    const Bytes start(first, first + std::min<size_t>(frames[0].length, 40));
+    for (const char* mark : {"VBRI", "Xing", "Info"}) {
+        if (std::ranges::search(start, ToBytes(mark)).empty()) continue;
+        frames.erase(frames.begin());
+        break;
+    }
+    return frames;
+}
+
 Frames SplitFrames(const Bytes& file) {
     Frames frames;
     for (const WalkedFrame& frame : WalkFrames(file))

@@ -17,6 +17,8 @@ struct WalkedFrame {
 // The frames between the tags; both throw unless they fill that space exactly.
 std::vector<WalkedFrame> WalkFrames(const Bytes& file);
 Frames SplitFrames(const Bytes& file);
+// As WalkFrames, without a VBRI or Xing frame in front.
+std::vector<WalkedFrame> WalkAudioFrames(const Bytes& file);
 
 // 48000 Hz and 128 kbit/s: 384 bytes and 24 ms.
 Bytes SilentFrame(bool mono = false);

@@ -8,11 +8,66 @@ constexpr int kId3v1Bytes = 128;
 constexpr size_t kId3v2HeaderBytes = 10;
 constexpr uint8_t kId3v24FooterFlag = 0x10;
 
+constexpr int kApeFooterBytes = 32;
+constexpr uint32_t kApeHasHeaderFlag = 0x80000000;
+constexpr int kLyrics3v2EndBytes = 15;  // Six digits of size, then "LYRICS200".
+constexpr int kLyrics3v1EndBytes = 9;
+constexpr int kLyrics3v1MaxBytes = 5100 + 11;
+constexpr int kMaxTrailingTags = 8;
+// Enough for the walk to fall into step with the frames before the last one.
+constexpr int64_t kTailBytes = 4 * kMaxFrameBytes;
+
+// Where the tag that ends at `end` begins, or `end` when there is none.
+int64_t StartOfApeTag(HANDLE file, int64_t end) {
+    uint8_t footer[kApeFooterBytes];
+    if (end < kApeFooterBytes || !ReadExactlyAt(file, end - kApeFooterBytes, footer) ||
+        !HasTextAt(footer, 0, "APETAGEX"))
+        return end;
+    const uint32_t size = LoadLe<uint32_t>(&footer[12]);
+    const int64_t start = end - size - (LoadLe<uint32_t>(&footer[20]) & kApeHasHeaderFlag ? kApeFooterBytes : 0);
+    uint8_t mark[8];
+    if (size < kApeFooterBytes || start < 0 || !ReadExactlyAt(file, start, mark)) return end;
+    return start == end - size || HasTextAt(mark, 0, "APETAGEX") ? start : end;
+}
+
+int64_t StartOfLyrics3Tag(HANDLE file, int64_t end) {
+    uint8_t tail[kLyrics3v2EndBytes];
+    if (end < kLyrics3v2EndBytes || !ReadExactlyAt(file, end - kLyrics3v2EndBytes, tail)) return end;
+    if (HasTextAt(tail, 6, "LYRICS200")) {
+        int64_t size = 0;
+        for (const uint8_t digit : std::span(tail).first(6)) {
+            if (digit < '0' || digit > '9') return end;
+            size = size * 10 + digit - '0';
+        }
+        const int64_t start = end - kLyrics3v2EndBytes - size;
+        uint8_t mark[11];
+        return start >= 0 && ReadExactlyAt(file, start, mark) && HasTextAt(mark, 0, "LYRICSBEGIN") ? start : end;
+    }
+    if (!HasTextAt(tail, kLyrics3v2EndBytes - kLyrics3v1EndBytes, "LYRICSEND")) return end;
+    // The older form gives no size, only a limit.
+    uint8_t block[kLyrics3v1MaxBytes];
+    const int64_t blockStart = std::max<int64_t>(end - kLyrics3v1EndBytes - kLyrics3v1MaxBytes, 0);
+    size_t size = 0;
+    if (!SeekTo(file, blockStart) || !ReadUpTo(file, {block, size_t(end - kLyrics3v1EndBytes - blockStart)}, size))
+        return end;
+    const std::string_view text(reinterpret_cast<const char*>(block), size);
+    const size_t found = text.rfind("LYRICSBEGIN");
+    return found != std::string_view::npos ? blockStart + found : end;
+}
+
 bool FindHeader(ByteSpan bytes, size_t positions, MpegFrameHeader& header, size_t& offset) {
     for (offset = 0; offset < std::min(positions, bytes.size()); ++offset) {
         if (ParseFrameHeader(bytes.subspan(offset), header)) return true;
     }
     return false;
+}
+
+// The reader's walks start at the first audio frame, whose layer and channels the stream keeps: it ends
+// at a frame of another. A header frame written before the audio may have other channels.
+constexpr uint32_t kScanAsPlayed = 0x100;
+
+bool IsPlayedOn(const MpegFrameHeader& first, const MpegFrameHeader& header) {
+    return header.layer == first.layer && FrameChannelCount(header) == FrameChannelCount(first);
 }
 
 struct WalkTotals {
@@ -30,13 +85,24 @@ WalkTotals WalkFrames(HANDLE file, int64_t start, int64_t end, uint32_t flags, i
     FileWindow window(file, end);
     FrameWalker walker(window, start, FrameSync(totals.first));
     FileFrame frame;
+    // The decoder leaves out a last frame that the file cuts short.
     while ((totals.samples < sampleLimit || totals.bitrateChanged) &&
-           walker.Next(frame, flags & SCAN_RESYNC ? kAnyJunk : 0)) {
+           walker.Next(frame, flags & SCAN_RESYNC ? kAnyJunk : 0) && frame.End() <= end &&
+           (!(flags & kScanAsPlayed) || IsPlayedOn(totals.first, frame.header))) {
         totals.bitrateChanged |= FrameBitrate(frame.header) != FrameBitrate(totals.first);
         totals.samples += frame.header.samples;
         totals.bytes += frame.header.length;
     }
     return totals;
+}
+
+// A file broken off ends in part of a frame, which the decoder leaves out. `end` when no frame is found.
+int64_t EndOfLastFrame(HANDLE file, int64_t start, int64_t end) {
+    FileWindow window(file, end);
+    FrameWalker walker(window, std::max(start, end - kTailBytes), {});
+    int64_t last = end;
+    for (FileFrame frame; walker.Next(frame, kResyncPositions) && frame.End() <= end;) last = frame.End();
+    return last;
 }
 
 }  // namespace
@@ -77,6 +143,19 @@ int64_t SkipId3v2Tags(HANDLE file, int64_t offset, int64_t end) {
     return offset;
 }
 
+int64_t FindAudioEnd(HANDLE file, int64_t start, int64_t end) {
+    for (int tags = 0; tags < kMaxTrailingTags; ++tags) {
+        int64_t before = std::min(StartOfApeTag(file, end), StartOfLyrics3Tag(file, end));
+        uint8_t mark[3];
+        if (before == end && end >= kId3v1Bytes && ReadExactlyAt(file, end - kId3v1Bytes, mark) &&
+            HasTextAt(mark, 0, "TAG"))
+            before = end - kId3v1Bytes;
+        if (before == end || before < start) break;
+        end = before;
+    }
+    return end;
+}
+
 bool DetectTags(HANDLE file, int64_t& audioEnd, int64_t* audioStart, uint32_t* tagFlags) {
     uint32_t flags = 0;
     bool found = false;
@@ -99,8 +178,12 @@ bool DetectTags(HANDLE file, int64_t& audioEnd, int64_t* audioStart, uint32_t* t
     return found;
 }
 
+// Up to where the decoder is fed.
 int64_t CountSamplesExact(HANDLE file, int64_t start, uint32_t flags, bool* bitrateChanged) {
-    const WalkTotals totals = WalkFrames(file, start, GetFileSize64(file), flags, INT64_MAX);
+    int64_t end = GetFileSize64(file);
+    DetectTags(file, end, nullptr, nullptr);
+    const WalkTotals totals =
+        WalkFrames(file, start, FindAudioEnd(file, start, end), flags | kScanAsPlayed, INT64_MAX);
     if (bitrateChanged) *bitrateChanged = totals.bitrateChanged;
     return totals.samples;
 }
@@ -109,7 +192,7 @@ int64_t EstimateSampleCountWithBytes(HANDLE file, int64_t start, int64_t end, ui
                                      int64_t* bytes) {
     WalkTotals totals = WalkFrames(file, start, end, flags, kEstimateSamples);
     if (!totals.bitrateChanged && totals.samples > 0) {
-        totals.bytes = end - start;
+        totals.bytes = EndOfLastFrame(file, start, end) - start;
         totals.samples = ExtrapolateSampleCount(totals.bytes, totals.first);
     }
     if (bitrateChanged) *bitrateChanged = totals.bitrateChanged;
@@ -118,11 +201,14 @@ int64_t EstimateSampleCountWithBytes(HANDLE file, int64_t start, int64_t end, ui
 }
 
 int64_t EstimateSampleCount(HANDLE file, int64_t start, int64_t end, uint32_t flags, bool* bitrateChanged) {
-    return EstimateSampleCountWithBytes(file, start, end, flags, bitrateChanged, nullptr);
+    return EstimateSampleCountWithBytes(file, start, end, flags | kScanAsPlayed, bitrateChanged, nullptr);
 }
 
-// In whole numbers, because a quotient rounded just below a whole result would lose the last sample.
+// In whole frames, and in whole numbers: the padding bits let a constant bit rate's frames fall behind
+// their nominal size by up to a byte, and files joined end to end by a byte each.
 int64_t ExtrapolateSampleCount(int64_t bytes, const MpegFrameHeader& header) {
-    const int bytesPerSecond = FrameBitrate(header) / 8;
-    return bytes > 0 && bytesPerSecond > 0 ? bytes * FrameSampleRate(header) / bytesPerSecond : 0;
+    const int64_t frameBytesTimesRate = int64_t{FrameBitrate(header) / 8} * header.samples;
+    const int64_t sampleRate = FrameSampleRate(header);
+    if (bytes <= 0 || frameBytesTimesRate <= 0 || sampleRate <= 0) return 0;
+    return (bytes * sampleRate + frameBytesTimesRate / 2) / frameBytesTimesRate * header.samples;
 }

@@ -26,6 +26,10 @@ HRESULT FindFrameHeaderInBuffer(ByteSpan bytes, MpegFrameHeader& header, bool re
 uint32_t Id3v2TagLength(ByteSpan bytes);
 // Past the ID3v2 tags that follow one another from `offset` on, short of `end`.
 int64_t SkipId3v2Tags(HANDLE file, int64_t offset, int64_t end);
+// Before the APEv2, Lyrics3 and further ID3v1 tags that other programs leave at the end of the audio, in
+// any order, where `end` is already before an ID3v1 tag at the file's end. Taken for audio, they would
+// lengthen a length estimated from the size.
+int64_t FindAudioEnd(HANDLE file, int64_t start, int64_t end);
 // Moves `audioEnd` before an ID3v1 tag and `audioStart` past an ID3v2 tag, and rewinds the file.
 bool DetectTags(HANDLE file, int64_t& audioEnd, int64_t* audioStart, uint32_t* tagFlags);
 

@@ -26,6 +26,9 @@ struct ModeButton {
     uint32_t flag;
 };
 
+constexpr uint32_t kStereoModeFlags =
+    ENCODE_MONO | ENCODE_DUAL_CHANNEL | ENCODE_JOINT_STEREO | ENCODE_MID_SIDE | ENCODE_INTENSITY;
+
 constexpr ModeButton kModeButtons[] = {
     {IDC_MONO, CHANNEL_MODE_MONO, ENCODE_MONO},
     {IDC_DUAL_CHANNEL, CHANNEL_MODE_DUAL, ENCODE_DUAL_CHANNEL},
@@ -38,11 +41,32 @@ struct SettingBox {
     int32_t Mp3EncodeSettings::*word;
 };
 
-constexpr SettingBox kSettingBoxes[] = {
-    {IDC_MID_SIDE, &Mp3EncodeSettings::midSide},         {IDC_INTENSITY, &Mp3EncodeSettings::intensity},
-    {IDC_COPYRIGHTED, &Mp3EncodeSettings::copyrightBit}, {IDC_PRIVATE, &Mp3EncodeSettings::privateBit},
+constexpr SettingBox kMarkBoxes[] = {
+    {IDC_COPYRIGHTED, &Mp3EncodeSettings::copyrightBit},
+    {IDC_PRIVATE, &Mp3EncodeSettings::privateBit},
     {IDC_ORIGINAL, &Mp3EncodeSettings::originalBit},
 };
+constexpr SettingBox kStereoBoxes[] = {
+    {IDC_MID_SIDE, &Mp3EncodeSettings::midSide},
+    {IDC_INTENSITY, &Mp3EncodeSettings::intensity},
+};
+
+// The words that the page shows beside the flags, as a save makes them out of the flags alone. A template
+// from elsewhere may hold words that disagree.
+struct StereoMode {
+    Mp3ChannelMode mode;
+    int32_t midSide;
+    int32_t intensity;
+};
+
+StereoMode StereoModeOf(const Mp3EncodeSettings& settings) {
+    const uint32_t flags = settings.flags;
+    if (flags & ENCODE_MONO) return {CHANNEL_MODE_MONO, settings.midSide, settings.intensity};
+    if (flags & ENCODE_DUAL_CHANNEL) return {CHANNEL_MODE_DUAL, settings.midSide, settings.intensity};
+    if (flags & ENCODE_JOINT_STEREO)
+        return {CHANNEL_MODE_JOINT, (flags & ENCODE_MID_SIDE) != 0, (flags & ENCODE_INTENSITY) != 0};
+    return {CHANNEL_MODE_STEREO, settings.midSide, settings.intensity};
+}
 
 // The effort slider's positions are the encoder's quality modes.
 constexpr int32_t kQualityPerEffortStep = 5;
@@ -92,20 +116,25 @@ void FillBitrateCombo(HWND combo, std::span<BitrateChoice> choices) {
     }
 }
 
-// The exact format, else the bit rate at the highest sample rate, else the first item.
+// The exact format, else the bit rate at the highest sample rate, else the first item at the sample rate (as
+// for a variable bit rate, which has no bit rate of its own), else the first item.
 void SelectBitrate(HWND combo, const Mp3EncodeSettings& settings) {
-    int selected = 0;
+    int selected = -1;
+    int atRate = 0;
     for (int index = 0, count = GetComboCount(combo); index < count; ++index) {
         const BitrateChoice* choice = ChoiceAt(combo, index);
-        if (!choice || choice->bitrate != settings.bitrate) continue;
+        if (!choice) continue;
+        if (choice->sampleRate == settings.sampleRate && atRate == 0) atRate = index;
+        if (choice->bitrate != settings.bitrate) continue;
         selected = index;
         if (settings.sampleRate == 0 || settings.sampleRate == choice->sampleRate) break;
     }
-    SendMessageW(combo, CB_SETCURSEL, selected, 0);
+    SendMessageW(combo, CB_SETCURSEL, selected >= 0 ? selected : atRate, 0);
 }
 
+// The template's own sample rate is offered too, so that the list shows what a save will write.
 void ShowBitrates(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
-    const int channels = source.nChannels > 1 && settings.channelMode != CHANNEL_MODE_MONO ? 2 : 1;
+    const int channels = source.nChannels > 1 && !(settings.flags & ENCODE_MONO) ? 2 : 1;
     const EncoderQualityMode mode = QualityModeOf(settings.quality);
     uint32_t rate = 0;
     SnapOutputSampleRate(source.nSamplesPerSec, kNominalBitrate, rate);
@@ -113,6 +142,9 @@ void ShowBitrates(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFORM
     ListEncoderFormats(choices, channels, rate, mode);
     if (rate != kStandardSampleRate && !settings.vbrOn)
         ListEncoderFormats(choices, channels, kStandardSampleRate, mode);
+    const uint32_t ownRate = settings.sampleRate;
+    if (ownRate != 0 && ownRate != rate && (ownRate != kStandardSampleRate || settings.vbrOn))
+        ListEncoderFormats(choices, channels, ownRate, mode);
 
     const HWND combo = GetDlgItem(dialog, IDC_BITRATE);
     FillBitrateCombo(combo, choices.Items());
@@ -121,21 +153,21 @@ void ShowBitrates(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFORM
 
 void ShowStereoMode(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
     const bool stereoSource = source.nChannels > 1;
+    const StereoMode shown = StereoModeOf(settings);
     EnableDialogItems(dialog, {IDC_MONO, IDC_DUAL_CHANNEL, IDC_STEREO, IDC_JOINT_STEREO}, stereoSource);
-    EnableDialogItems(dialog, {IDC_MID_SIDE, IDC_INTENSITY},
-                      stereoSource && settings.channelMode == CHANNEL_MODE_JOINT);
-    int checked = IDC_JOINT_STEREO;
-    for (const ModeButton& button : kModeButtons) {
-        if (button.mode == settings.channelMode) checked = button.id;
-    }
+    EnableDialogItems(dialog, {IDC_MID_SIDE, IDC_INTENSITY}, stereoSource && shown.mode == CHANNEL_MODE_JOINT);
+    SetChecked(dialog, IDC_MID_SIDE, shown.midSide);
+    SetChecked(dialog, IDC_INTENSITY, shown.intensity);
+    const int checked = std::ranges::find(kModeButtons, shown.mode, &ModeButton::mode)->id;
     CheckRadioButton(dialog, IDC_MONO, IDC_JOINT_STEREO, checked);
 }
 
+// A source below the lowest rate is always encoded at a constant bit rate, so the box then stands unticked.
+// A mix-down to mono takes a variable bit rate as well as a stereo save does.
 void ShowVbr(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
-    const bool mixedDown = source.nChannels > 1 && settings.channelMode == CHANNEL_MODE_MONO;
-    const bool offered = !mixedDown && source.nSamplesPerSec >= kLowestVbrSampleRate;
+    const bool offered = source.nSamplesPerSec >= kLowestVbrSampleRate;
     const bool inUse = offered && settings.vbrOn;
-    SetChecked(dialog, IDC_VBR, settings.vbrOn);
+    SetChecked(dialog, IDC_VBR, inUse);
     EnableDialogItems(dialog, {IDC_VBR}, offered);
     EnableDialogItems(dialog, {IDC_VBR_QUALITY, IDC_VBR_QUALITY_TEXT}, inUse);
     EnableDialogItems(dialog, {IDC_BITRATE}, !inUse);
@@ -153,10 +185,11 @@ void ReadVbr(HWND dialog, Mp3EncodeSettings& settings) {
 
 // A save goes by the flags, so they follow the words that the page shows.
 void ReadStereoMode(HWND dialog, Mp3EncodeSettings& settings) {
+    for (const SettingBox& box : kStereoBoxes) settings.*box.word = IsChecked(dialog, box.id);
     const int checked = GetCheckedRadioButton(dialog, IDC_MONO, IDC_STEREO, IDC_JOINT_STEREO);
     const ModeButton& button = *std::ranges::find(kModeButtons, checked, &ModeButton::id);
     settings.channelMode = button.mode;
-    settings.flags &= ~(ENCODE_MONO | ENCODE_DUAL_CHANNEL | ENCODE_JOINT_STEREO | ENCODE_MID_SIDE | ENCODE_INTENSITY);
+    settings.flags &= ~kStereoModeFlags;
     settings.flags |= button.flag;
     if (button.mode != CHANNEL_MODE_JOINT) return;
     if (settings.midSide) settings.flags |= ENCODE_MID_SIDE;
@@ -177,21 +210,37 @@ HRESULT Mp3SettingsPage::InitEncodePage(HWND dialog) {
     const EncoderQualityMode effort = QualityModeOf(settings->quality);
     SetSlider(dialog, IDC_EFFORT, ENCODER_FASTEST, ENCODER_HIGHEST, effort);
     ShowEffortText(dialog, effort);
-    for (const SettingBox& box : kSettingBoxes) SetChecked(dialog, box.id, settings->*box.word);
+    for (const SettingBox& box : kMarkBoxes) SetChecked(dialog, box.id, settings->*box.word);
     return S_OK;
 }
 
 HRESULT Mp3SettingsPage::ReadEncodePage(HWND dialog) {
     Mp3EncodeSettings* settings = GetEncodeSettings(working_);
     if (!settings) return E_INVALIDARG;
-    if (const BitrateChoice* choice = SelectedChoice(dialog)) {
+    // A greyed list is no choice: a variable bit rate keeps the template's sample rate.
+    const BitrateChoice* choice = SelectedChoice(dialog);
+    if (choice && IsWindowEnabled(GetDlgItem(dialog, IDC_BITRATE))) {
         settings->bitrate = choice->bitrate;
         settings->sampleRate = choice->sampleRate;
     }
     settings->quality = SliderPosition(dialog, IDC_EFFORT) * kQualityPerEffortStep;
-    for (const SettingBox& box : kSettingBoxes) settings->*box.word = IsChecked(dialog, box.id);
+    for (const SettingBox& box : kMarkBoxes) settings->*box.word = IsChecked(dialog, box.id);
     ReadVbr(dialog, *settings);
     ReadStereoMode(dialog, *settings);
+    return S_OK;
+}
+
+HRESULT Mp3SettingsPage::CommitEncodeFields(EncodeTemplate& current) {
+    const Mp3EncodeSettings* own = GetEncodeSettings(working_);
+    Mp3EncodeSettings* settings = GetEncodeSettings(&current);
+    if (!own || !settings) return E_UNEXPECTED;
+    for (int32_t Mp3EncodeSettings::*word :
+         {&Mp3EncodeSettings::bitrate, &Mp3EncodeSettings::sampleRate, &Mp3EncodeSettings::quality,
+          &Mp3EncodeSettings::vbrOn, &Mp3EncodeSettings::vbrQuality, &Mp3EncodeSettings::channelMode})
+        settings->*word = own->*word;
+    for (const SettingBox& box : kMarkBoxes) settings->*box.word = own->*box.word;
+    for (const SettingBox& box : kStereoBoxes) settings->*box.word = own->*box.word;
+    settings->flags = (settings->flags & ~kStereoModeFlags) | (own->flags & kStereoModeFlags);
     return S_OK;
 }
 

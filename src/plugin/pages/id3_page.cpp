@@ -126,7 +126,7 @@ HRESULT Mp3SettingsPage::InitId3Page(HWND dialog) {
 
 HRESULT Mp3SettingsPage::ReadId3Page(HWND dialog) {
     if (!GetEncodeSettings(working_)) return E_INVALIDARG;
-    if (!GetTemplateBlob(working_)) RETURN_IF_FAILED(GrowBlob());
+    if (!GetTemplateBlob(working_)) RETURN_IF_FAILED(GrowBlob(*working_));
     Id3TagRecordA& record = *GetId3Record(working_);
     const std::unique_ptr<Id3TagRecordW> wide = Id3RecordToWide(record);
     if (!wide) return E_OUTOFMEMORY;
@@ -140,13 +140,13 @@ HRESULT Mp3SettingsPage::ReadId3Page(HWND dialog) {
     return S_OK;
 }
 
-HRESULT Mp3SettingsPage::GrowBlob() {
+HRESULT Mp3SettingsPage::GrowBlob(EncodeTemplate& target) {
     if (!templateService_) return E_UNEXPECTED;
     auto* blob = static_cast<Mp3TemplateBlob*>(templateService_->AllocSettings(GHND, sizeof(Mp3TemplateBlob)));
     if (!blob) return E_OUTOFMEMORY;
-    const Mp3EncodeSettings& settings = *GetEncodeSettings(working_);
+    const Mp3EncodeSettings& settings = *GetEncodeSettings(&target);
     *blob = {settings, EmptyRecordFor(settings)};
-    TemplateFormat& format = *working_->format;
+    TemplateFormat& format = *target.format;
     templateService_->FreeSettings(format.settings);
     format.settings = blob;
     format.settingsSize = sizeof *blob;

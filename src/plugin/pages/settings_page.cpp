@@ -19,6 +19,14 @@ TaskText AllocTaskText(int capacity) {
     return TaskText(static_cast<wchar_t*>(CoTaskMemAlloc(capacity * sizeof(wchar_t))));
 }
 
+struct TemplateGiver {
+    IWriterPlugin* plugin;
+
+    void operator()(EncodeTemplate* lent) const {
+        if (lent) plugin->FreeTemplate(lent);
+    }
+};
+
 void GetPageHelpPath(wchar_t* path) { GetHelpFilePath(kWinHelp, path, MAX_PATH); }
 
 // The encoder page has sliders, and a host need not have registered their class.
@@ -52,12 +60,14 @@ struct Mp3SettingsPage::PageKind {
     const DLGPROC& procedure;
     HRESULT (Mp3SettingsPage::*init)(HWND dialog);
     HRESULT (Mp3SettingsPage::*read)(HWND dialog);
+    HRESULT (Mp3SettingsPage::*commit)(EncodeTemplate& current);
 };
 
 const Mp3SettingsPage::PageKind Mp3SettingsPage::kPageKinds[] = {
     {IDD_ENCODE_PAGE, IDS_ENCODE_PAGE_TITLE, EncodePageDialogProc, &Mp3SettingsPage::InitEncodePage,
-     &Mp3SettingsPage::ReadEncodePage},
-    {IDD_ID3_PAGE, IDS_ID3_PAGE_TITLE, Id3PageDialogProc, &Mp3SettingsPage::InitId3Page, &Mp3SettingsPage::ReadId3Page},
+     &Mp3SettingsPage::ReadEncodePage, &Mp3SettingsPage::CommitEncodeFields},
+    {IDD_ID3_PAGE, IDS_ID3_PAGE_TITLE, Id3PageDialogProc, &Mp3SettingsPage::InitId3Page, &Mp3SettingsPage::ReadId3Page,
+     &Mp3SettingsPage::CommitId3Fields},
 };
 
 Mp3SettingsPage::Mp3SettingsPage(IUnknown* owner, uint32_t index, Mp3SettingsPage** cacheSlot)
@@ -199,5 +209,22 @@ HRESULT Mp3SettingsPage::ReadActivePage() { return dialog_ ? (this->*kind_.read)
 HRESULT Mp3SettingsPage::CommitActivePage() {
     if (!working_) return E_POINTER;
     RETURN_IF_FAILED(ReadActivePage());
-    return plugin_->SetTemplate(working_);
+    // The other page may have been applied since this one took its copy.
+    EncodeTemplate* lent = nullptr;
+    const HRESULT copied = plugin_->GetTemplateCopy(&lent);
+    const std::unique_ptr<EncodeTemplate, TemplateGiver> current(lent, {plugin_.Get()});
+    RETURN_IF_FAILED(copied);
+    RETURN_IF_FAILED((this->*kind_.commit)(*current));
+    return plugin_->SetTemplate(current.get());
+}
+
+HRESULT Mp3SettingsPage::CommitId3Fields(EncodeTemplate& current) {
+    const Mp3TemplateBlob* own = GetTemplateBlob(working_);
+    if (!own || !GetEncodeSettings(&current)) return E_UNEXPECTED;
+    if (!GetTemplateBlob(&current)) RETURN_IF_FAILED(GrowBlob(current));
+    Mp3TemplateBlob& blob = *GetTemplateBlob(&current);
+    blob.id3 = own->id3;
+    blob.settings.flags = (blob.settings.flags & ~ENCODE_TAGS) | (own->settings.flags & ENCODE_TAGS);
+    GetId3Record(&current);
+    return S_OK;
 }

@@ -1,6 +1,6 @@
 // The property page that a host embeds in its save dialog, for the encoder's settings or for the ID3 fields.
-// It edits its own copy of the plug-in object's current template, and Apply hands the whole copy back: a
-// host applies one page before it refreshes or activates the other.
+// It edits its own copy of the plug-in object's current template. A host applies every page at OK, each
+// copy taken before any was applied, so Apply hands over only the page's own fields.
 #pragma once
 
 #include "sdk/com_object.h"
@@ -49,6 +49,9 @@ private:
     bool InitActivePage();
     HRESULT ReadActivePage();
     HRESULT CommitActivePage();
+    // Each of these puts the page's own fields of the working template into `current`.
+    HRESULT CommitEncodeFields(EncodeTemplate& current);
+    HRESULT CommitId3Fields(EncodeTemplate& current);
 
     // In encode_page.cpp.
     HRESULT InitEncodePage(HWND dialog);
@@ -62,7 +65,7 @@ private:
     HRESULT ReadId3Page(HWND dialog);
     BOOL Id3PageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     BOOL OnId3Command(HWND dialog, int id, int notification);
-    HRESULT GrowBlob();
+    HRESULT GrowBlob(EncodeTemplate& target);
 
     ComPtr<IUnknown> owner_;  // Keeps the cache slot alive.
     Mp3SettingsPage** cacheSlot_;

@@ -33,6 +33,14 @@ bool HasPlaceholderCount(const AudioLayout& layout) {
     return (HasXingFrameCount(layout) && layout.xing->frames <= 1) || (layout.vbri && layout.vbri->frames <= 1);
 }
 
+// Its byte count is of the header frame and all that follows. Off by more than a frame, it was made for
+// other bytes: a download broken off, or the first of files joined end to end.
+bool HasStaleByteCount(const AudioLayout& layout) {
+    if (!layout.xing || !(layout.xing->flags & XING_HAS_BYTES)) return false;
+    const int64_t held = layout.dataEnd - layout.headerFrame;
+    return held <= UINT32_MAX && std::abs(held - static_cast<uint32_t>(layout.xing->bytes)) > kMaxFrameBytes;
+}
+
 // A VBRI frame counts itself. A "Xing" frame says that the bit rate varies, whatever its quality field
 // holds (ffmpeg always leaves 0 there), and an "Info" frame that it is constant.
 std::optional<StreamLength> LengthFromVbrHeader(const AudioLayout& layout) {
@@ -59,7 +67,8 @@ StreamLength EstimateLength(HANDLE file, const AudioLayout& layout) {
 }
 
 StreamLength MeasureLength(HANDLE file, const AudioLayout& layout, uint32_t mode) {
-    if ((mode & MP3_LENGTH_EXACT) || HasPlaceholderCount(layout)) return CountLength(file, layout);
+    if ((mode & MP3_LENGTH_EXACT) || HasPlaceholderCount(layout) || HasStaleByteCount(layout))
+        return CountLength(file, layout);
     if (const std::optional<StreamLength> declared = LengthFromVbrHeader(layout)) return *declared;
     if (mode & (MP3_LENGTH_ESTIMATE_WITH_BYTES | MP3_LENGTH_ESTIMATE)) return EstimateLength(file, layout);
     return {ExtrapolateSampleCount(layout.dataEnd - layout.firstFrame.offset, layout.firstFrame.header), false};
@@ -94,6 +103,7 @@ HRESULT LocateAudio(HANDLE file, int64_t fileSize, AudioLayout& layout) {
     layout.dataEnd = fileSize;
     int64_t start = 0;
     DetectTags(file, layout.dataEnd, &start, &layout.tagFlags);
+    layout.dataEnd = FindAudioEnd(file, start, layout.dataEnd);
     RETURN_IF_FAILED(
         FindFirstFrame(file, SkipId3v2Tags(file, start, layout.dataEnd), layout.dataEnd, layout.firstFrame));
     start = layout.headerFrame = layout.firstFrame.offset;

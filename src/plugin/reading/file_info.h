@@ -12,7 +12,7 @@ struct AudioLayout {
     std::optional<VbriFrameBlock> vbri;
     int64_t headerFrame = 0;  // Of the Xing, Info or VBRI frame, or of the first frame when there is none.
     FileFrame firstFrame;     // The first that holds audio.
-    int64_t dataEnd = 0;      // Before an ID3v1 tag.
+    int64_t dataEnd = 0;      // Before the tags at the end.
 };
 
 // E_FILE_READ when there is no frame.

@@ -14,12 +14,36 @@ namespace {
 
 constexpr int32_t kMinSniffBytes = 9;
 constexpr size_t kMinTaggedSniffBytes = 14;
+constexpr size_t kId3v2HeaderBytes = 10;
 
+// From the bytes that the host read when they hold all of them, else from the file.
+bool ReadSniffBytes(HANDLE file, ByteSpan firstBytes, int64_t offset, MutableByteSpan out, size_t& size) {
+    if (offset + out.size() <= firstBytes.size()) {
+        size = std::copy_n(&firstBytes[offset], out.size(), out.data()) - out.data();
+        return true;
+    }
+    return SeekTo(file, offset) && ReadUpTo(file, out, size);
+}
+
+// A tagger may leave a second tag or zero padding before the audio, and the reader plays on past them:
+// so the header looked at is where the reader's search would find it. Other bytes still refuse the file.
 bool ReadFirstHeader(HANDLE file, ByteSpan firstBytes, uint8_t (&header)[kFrameHeaderBytes]) {
-    if (HasTextAt(firstBytes, 0, "ID3") && firstBytes.size() < kMinTaggedSniffBytes) return false;
-    const uint32_t offset = Id3v2TagLength(firstBytes);
-    if (offset + sizeof header > firstBytes.size()) return ReadExactlyAt(file, offset, header);
-    std::copy_n(&firstBytes[offset], sizeof header, header);
+    if (!HasTextAt(firstBytes, 0, "ID3")) {
+        std::copy_n(firstBytes.data(), sizeof header, header);
+        return true;
+    }
+    if (firstBytes.size() < kMinTaggedSniffBytes) return false;
+    int64_t offset = 0;
+    uint8_t window[kResyncPositions + kFrameHeaderBytes - 1];
+    size_t size = 0;
+    while (ReadSniffBytes(file, firstBytes, offset, MutableByteSpan(window).first(kId3v2HeaderBytes), size) &&
+           Id3v2TagLength({window, size}) != 0)
+        offset += Id3v2TagLength({window, size});
+    if (!ReadSniffBytes(file, firstBytes, offset, window, size)) return false;
+    const size_t padding = std::find_if(window, window + std::min<size_t>(size, kResyncPositions),
+                                        [](uint8_t byte) { return byte != 0; }) - window;
+    if (padding + sizeof header > size) return false;
+    std::copy_n(&window[padding], sizeof header, header);
     return true;
 }
 

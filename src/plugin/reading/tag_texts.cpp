@@ -74,14 +74,22 @@ HRESULT TakeText(uint32_t id, const wchar_t* text, Mp3FileInfo& info, DynArray* 
     return items ? AddInfoTextItem(*items, text, id) : S_OK;
 }
 
+// Many taggers fill a field's room with spaces instead of zeros.
+void TrimTrailingSpaces(wchar_t* text) {
+    for (size_t length = StrLen(text); length > 0 && text[length - 1] == L' '; --length) text[length - 1] = L'\0';
+}
+
 HRESULT ImportId3v1(HANDLE file, Mp3FileInfo& info, DynArray* items) {
     Id3v1Fields fields;
     if (FAILED(ReadId3v1Tag(file, fields, &info.genre))) return S_OK;
-    const std::pair<uint32_t, const wchar_t*> texts[] = {
+    const std::pair<uint32_t, wchar_t*> texts[] = {
         {kTitle, fields.title}, {kArtist, fields.artist}, {kComment, fields.comment}, {kAlbum, fields.album},
         {kYear, fields.year},   {kTrack, fields.track},   {kGenre, fields.genre},
     };
-    for (const auto& [id, text] : texts) RETURN_IF_FAILED(TakeText(id, text, info, items));
+    for (const auto& [id, text] : texts) {
+        TrimTrailingSpaces(text);
+        RETURN_IF_FAILED(TakeText(id, text, info, items));
+    }
     return S_OK;
 }
 

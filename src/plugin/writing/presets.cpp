@@ -9,7 +9,8 @@ constexpr Mp3EncodeSettings Constant(int32_t bitrate, int32_t sampleRate) {
             .optionWord = 1,
             .vbrQuality = kDefaultVbrQuality,
             .sampleRate = sampleRate,
-            .flags = ENCODE_TAGS,
+            // Joint stereo with mid/side, as the rows' page fields say: a save goes by the flags.
+            .flags = ENCODE_TAGS | ENCODE_JOINT_STEREO | ENCODE_MID_SIDE | ENCODE_INTENSITY,
             .midSide = 1,
             .intensity = 1,
             .channelMode = CHANNEL_MODE_JOINT};

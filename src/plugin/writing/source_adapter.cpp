@@ -1,5 +1,6 @@
 #include "plugin/writing/source_adapter.h"
 
+#include "audio/sample_format.h"
 #include "foundation/status.h"
 #include "foundation/wave_format.h"
 #include "sdk/wave_format_tags.h"
@@ -11,7 +12,11 @@ bool IsNonPcmFormatTag(WORD tag) {
 }
 
 bool NeedsPcm16Format(const WAVEFORMATEX& format) {
-    return IsNonPcmFormatTag(format.wFormatTag) || format.nBlockAlign != format.nChannels * (format.wBitsPerSample / 8);
+    if (format.nBlockAlign != format.nChannels * (format.wBitsPerSample / 8)) return true;
+    // Windows hands samples of more than 16 bits over in the extensible record. Those of its PCM and float
+    // subtypes are read as they are, which keeps their precision, and asks nothing of the host.
+    if (format.wFormatTag == WAVE_FORMAT_EXTENSIBLE) return GetSampleFormat(format) == SAMPLE_NONE;
+    return IsNonPcmFormatTag(format.wFormatTag);
 }
 
 HRESULT WaveFormatBlock::Allocate(size_t size) {
@@ -24,7 +29,10 @@ HRESULT WaveFormatBlock::ReadFrom(IAudioStream& stream) {
     uint32_t extraSize = 0;
     RETURN_IF_FAILED(stream.GetFormat(nullptr, 0, &size, nullptr, 0, &extraSize));
     RETURN_IF_FAILED(Allocate(size));
-    return stream.GetFormat(Get(), bytes_.size(), &size, nullptr, 0, &extraSize);
+    RETURN_IF_FAILED(stream.GetFormat(Get(), bytes_.size(), &size, nullptr, 0, &extraSize));
+    // Whoever reads the extension goes by cbSize, so it mustn't promise more than the host gave.
+    Get()->cbSize = std::min<size_t>(Get()->cbSize, bytes_.size() - sizeof(WAVEFORMATEX));
+    return S_OK;
 }
 
 HRESULT WaveFormatBlock::Assign(const WAVEFORMATEX& format) {

@@ -46,11 +46,6 @@ void ResetId3Record(Mp3TemplateBlob& blob) {
     AttachId3Record(blob);
 }
 
-void ClearId3Record(Mp3TemplateBlob& blob) {
-    blob.id3 = {.size = 0};
-    AttachId3Record(blob);
-}
-
 bool ConvertOlderBlob(ByteSpan older, Mp3TemplateBlob& blob) {
     ByteReader reader(older);
     blob = {{}, {.size = 0}};

@@ -71,8 +71,6 @@ Id3TagRecordA* GetId3Record(const EncodeTemplate* encodeTemplate);
 
 // Tags wanted, and all their texts empty.
 void ResetId3Record(Mp3TemplateBlob& blob);
-// All zeros, the record's own size field too.
-void ClearId3Record(Mp3TemplateBlob& blob);
 
 // False when the old blob is too short to hold settings.
 bool ConvertOlderBlob(ByteSpan older, Mp3TemplateBlob& blob);

@@ -6,6 +6,7 @@
 #include "plugin/writing/writer_plugin.h"
 
 struct EncodeJob;
+class StagedFile;
 
 class Mp3Writer : public ComObject<IFileWriter, ITemplateGenerator> {
 public:
@@ -43,12 +44,14 @@ private:
     ComPtr<IAudioStream> FindAudioSource() const;
 
     HRESULT PrepareEncodeJob(EncodeJob& job, IHostProgress* progress);
-    HRESULT EncodeToFile(EncodeJob& job);
+    // Leaves the new file staged; `sampleRate` is what it was written at.
+    HRESULT EncodeToFile(EncodeJob& job, StagedFile& file, uint32_t& sampleRate);
     HRESULT RewriteTags();
 
     bool IsMarkerSidecarEnabled() const;
     void DeleteSidecars() const;
-    HRESULT SaveSidecar() const;
+    // Puts the staged file and its new sidecar in place of the old ones, both or neither.
+    HRESULT CommitWithSidecar(StagedFile& file, uint32_t sampleRate) const;
 
     ComPtr<Mp3WriterPlugin> owner_;  // Outlives the template, which is given back through it.
     UniqueTemplate template_;

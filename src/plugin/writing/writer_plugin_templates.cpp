@@ -112,7 +112,8 @@ HRESULT Mp3WriterPlugin::BuildTemplateForFormat(const EncodeTemplate* hostTempla
     Mp3TemplateBlob& blob = *GetTemplateBlob(default_.get());
     Mp3EncodeSettings& settings = blob.settings;
     settings = g_mp3Presets[0].settings;
-    ClearId3Record(blob);
+    // As a preset's: the host's texts are written, and none of the template's own.
+    ResetId3Record(blob);
 
     const WAVEFORMATEX& format = default_->format->format;
     const int channels = std::clamp<int>(format.nChannels, 1, 2);

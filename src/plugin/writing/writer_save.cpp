@@ -18,8 +18,9 @@ struct OpenEncoder {
     uint32_t sampleRate = 0;
 };
 
+// A template that names its rate gets it, whatever the bit rate mode: the source is resampled to it.
 uint32_t ChooseSampleRate(const EncodeJob& job, uint32_t sourceRate) {
-    if (job.vbrQuality == 0 && job.sampleRate != 0) return job.sampleRate;
+    if (job.sampleRate != 0) return job.sampleRate;
     uint32_t rate = 0;
     SnapOutputSampleRate(sourceRate, job.vbrQuality != 0 ? kNominalBitrate : job.bitrate, rate);
     return rate;
@@ -77,26 +78,28 @@ Id3TagRecordA Id3v1RecordOf(const EncodeJob& job) {
 
 }  // namespace
 
-HRESULT Mp3Writer::EncodeToFile(EncodeJob& job) {
+HRESULT Mp3Writer::EncodeToFile(EncodeJob& job, StagedFile& file, uint32_t& sampleRate) {
     OpenEncoder encoder;
     RETURN_IF_FAILED(OpenEncoderForJob(job, encoder));
-    StagedFile file;
+    sampleRate = encoder.sampleRate;
     RETURN_IF_FAILED(file.Create(path_));
 
     if (job.WantsTags()) RETURN_IF_FAILED(WriteId3v2Tag(nullptr, file.Handle(), metadata_.Get(), nullptr, &*job.id3));
     const HRESULT encoded = WriteStream(file.Handle(), job, encoder);
     RETURN_IF_FAILED(encoded);
     if (job.WantsTags()) RETURN_IF_FAILED(AppendId3v1Tag(file.Close(), Id3v1RecordOf(job)));
-    RETURN_IF_FAILED(file.Commit());
     return encoded;
 }
 
 HRESULT Mp3Writer::Write(IHostProgress* progress) {
     EncodeJob job;
     if (FAILED(PrepareEncodeJob(job, progress))) return E_UNEXPECTED;
-    const HRESULT encoded = EncodeToFile(job);
+    StagedFile file;
+    uint32_t sampleRate = 0;
+    const HRESULT encoded = EncodeToFile(job, file, sampleRate);
     RETURN_IF_FAILED(encoded);
-    if (IsMarkerSidecarEnabled()) return SaveSidecar();
+    if (IsMarkerSidecarEnabled()) return CommitWithSidecar(file, sampleRate);
+    RETURN_IF_FAILED(file.Commit());
     DeleteSidecars();
     return encoded;
 }
