@@ -328,35 +328,6 @@ TEST_F(MetadataRoad, TheCommentShownAndEditedIsTheFirstWithoutADescription) {
     }
 }
 
-// Some programs pad its fields with spaces rather than zeros, and give the comment the whole of its field.
-TEST_F(MetadataRoad, AnotherProgramsId3v1TagShowsItsTextsAsOtherReadersDo) {
-    const auto field = [](std::string text, size_t width, char padding) {
-        text.resize(width, padding);
-        return ToBytes(text);
-    };
-    const std::string comment = "A comment of thirty characters";
-    for (const char padding : {' ', '\0'}) {
-        MakeFile();
-        WriteBytes(path, ReadBytes(path) + ToBytes("TAG") + field("Title", 30, padding) + field("Band", 30, padding) +
-                             field("Album", 30, padding) + ToBytes("1999") + field(comment, 30, padding) + Bytes{17});
-        ASSERT_EQ(FfprobeTags("title,artist,album,comment"),
-                  "TAG:album=Album\nTAG:artist=Band\nTAG:comment=" + comment + "\nTAG:title=Title\n");
-        const Metadata loaded = Load();
-        EXPECT_TRUE(loaded.texts ==
-                    (std::map<MetadataItemId, std::wstring>{{kTitleId, L"Title"},
-                                                            {kArtistId, L"Band"},
-                                                            {FourCC("ISRC"), L"Album"},
-                                                            {FourCC("ICRD"), L"1999"},
-                                                            {kGenreId, L"Rock"},
-                                                            {kCommentId, L"A comment of thirty characters"}}))
-            << int(padding);
-
-        ASSERT_EQ(Update(loaded), S_OK);
-        EXPECT_TRUE(ListId3v2Frames(path).starts_with("COMM=" + comment + "\n")) << int(padding);
-        EXPECT_TRUE(ListId3v2Frames(path).ends_with("TALB=Album\nTCON=Rock\nTIT2=Title\nTPE1=Band\nTYER=1999\n"));
-    }
-}
-
 // Some programs spell every description in capitals.
 TEST_F(MetadataRoad, AUserTextInAnotherCaseIsShownAndIsTheOneThatAnEditReplaces) {
     MakeFile();

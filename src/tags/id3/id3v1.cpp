@@ -54,12 +54,6 @@ HRESULT WriteTagAt(HANDLE file, int64_t audioEnd, const TagContents& tag) {
     return written;
 }
 
-// Some programs pad the fields with spaces rather than zeros, and no reader shows those.
-void TrimTrailingSpaces(std::span<wchar_t> text) {
-    for (size_t length = StrLen(text.data()); length > 0 && text[length - 1] == L' '; --length)
-        text[length - 1] = L'\0';
-}
-
 bool HasMarkAt(HANDLE file, int64_t position, std::string_view mark) {
     uint8_t bytes[8];
     return ReadExactlyAt(file, position, bytes) && HasTextAt(bytes, 0, mark);
@@ -92,7 +86,6 @@ HRESULT ReadAnsiField(HANDLE file, size_t width, std::span<wchar_t> text) {
     char field[kMaxFieldWidth + 1] = {};
     if (!ReadExactly(file, MutableBytesOf(field).first(width))) return E_FILE_READ;
     AnsiToWide(text.data(), field, static_cast<int>(text.size()));
-    TrimTrailingSpaces(text);
     return S_OK;
 }
 
@@ -110,7 +103,6 @@ HRESULT ReadId3v1Tag(HANDLE file, Id3v1Fields& fields, uint8_t* genre) {
     char comment[kTextWidth + 1] = {};
     if (!ReadExactly(file, MutableBytesOf(comment).first(kTextWidth))) return S_OK;
     AnsiToWide(fields.comment, comment);
-    TrimTrailingSpaces(fields.comment);
     if (const uint8_t track = GetCommentTrack(comment)) FormatUInt(track, fields.track, false);
 
     uint8_t number = 0;
