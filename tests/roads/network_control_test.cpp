@@ -1,10 +1,12 @@
 // Stopping, pausing and releasing a network source, in every state that it can be in.
 #include "resources/message_box_ids.h"
 #include "tests/roads/listener.h"
+#include "tests/support/process_use.h"
 
 #include <tlhelp32.h>
 
 #include <atomic>
+#include <set>
 
 namespace {
 
@@ -12,15 +14,18 @@ using test::Connection;
 using test::LoopbackServer;
 using test::WaitUntil;
 
-int CountThreads() {
+std::set<DWORD> ThreadIds() {
     const UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
     THREADENTRY32 thread = {};
     thread.dwSize = sizeof thread;
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot.Get(), &thread); more; more = Thread32Next(snapshot.Get(), &thread))
-        count += thread.th32OwnerProcessID == GetCurrentProcessId();
-    return count;
+    std::set<DWORD> ids;
+    for (BOOL more = Thread32First(snapshot.Get(), &thread); more; more = Thread32Next(snapshot.Get(), &thread)) {
+        if (thread.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(thread.th32ThreadID);
+    }
+    return ids;
 }
+
+int CountThreads() { return ThreadIds().size(); }
 
 // A station that sends a tag and then audio for ever, unless it is told to fall silent. Every test ends
 // by checking that no thread and no temporary file is left.
@@ -145,6 +150,41 @@ TEST_F(NetworkControl, ASilentServerMeansRebufferingAndCanStillBeStopped) {
     EXPECT_EQ(listener.source->StopDecode(), E_FAIL);
     EXPECT_EQ(listener.AllStatuses().back(), NET_STATUS_DECODING_ENDED);
     silent_ = false;
+}
+
+// Under Wine a read that waits for a server ends only when the server closes, whatever the host does.
+TEST_F(NetworkControl, ASourceWhoseServerFellSilentLetsGoAtOnce) {
+    std::atomic<bool> mayClose = false;
+    const LoopbackServer fallsSilent([&](const Connection& client) {
+        client.SendHead();
+        client.Send(MakeTag(1000) + mp3_ + mp3_ + mp3_);
+        for (int waited = 0; !mayClose && waited < 20000; waited += 10) Sleep(10);
+    });
+    const std::set<DWORD> before = ThreadIds();
+    const int handles = test::CountOpenHandles();
+    std::set<DWORD> download;
+    {
+        Listener listener;
+        ASSERT_EQ(listener.Open(fallsSilent.Url()), S_OK);
+        listener.Start();
+        Sleep(2000);
+        EXPECT_EQ(listener.AllStatuses().back(), NET_STATUS_REBUFFERING);
+        const DWORD start = GetTickCount();
+        listener.Release();
+        EXPECT_LT(GetTickCount() - start, 1000u);
+        EXPECT_EQ(listener.AllStatuses().back(), NET_STATUS_DECODING_ENDED);
+        std::ranges::set_difference(ThreadIds(), before, std::inserter(download, download.end()));
+        EXPECT_EQ(download.size(), 1u) << "the download, which waits for the server";
+    }
+    Sleep(3000);
+    mayClose = true;
+    const auto hasEnded = [&] {
+        std::set<DWORD> left;
+        std::ranges::set_intersection(ThreadIds(), download, std::inserter(left, left.end()));
+        return left.empty();
+    };
+    WaitUntil(hasEnded, "the download to end");
+    EXPECT_EQ(test::CountOpenHandles(), handles);
 }
 
 TEST_F(NetworkControl, ASourceMayBeReleasedWhileItsThreadIsHeldUpInTheSink) {

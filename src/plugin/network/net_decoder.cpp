@@ -27,14 +27,13 @@ void NetDecoder::TogglePause() {
     (paused_ ? ResetEvent : SetEvent)(mayProceed_.Get());
 }
 
-void NetDecoder::Stop() {
+bool NetDecoder::Stop() {
     running_ = false;
     SetEvent(mayProceed_.Get());
-    if (GetCurrentThreadId() != threadId_ && WaitForSingleObject(thread_.Get(), kStopPatienceMs) == WAIT_OBJECT_0)
-        return;
-    // It may be waiting for a server that has gone quiet.
+    // It may be waiting for a block from a server that has gone quiet, and none is wanted any more.
     parameters_.ring->SignalStop(S_OK);
-    if (GetCurrentThreadId() != threadId_) WaitForSingleObject(thread_.Get(), kStopPatienceMs);
+    // Only a host's callback can hold it up now.
+    return GetCurrentThreadId() != threadId_ && WaitForSingleObject(thread_.Get(), kStopPatienceMs) == WAIT_OBJECT_0;
 }
 
 DWORD NetDecoder::DecodeThread(void* argument) {

@@ -114,9 +114,12 @@ void NetMp3Source::BuildStreamTable() { entry_.emplace().bitrate = format_.wfx.n
 HRESULT NetMp3Source::Close() {
     StopDecode();
     if (entry_ && entry_->stream) entry_->stream->Reset();
-    // The ring closes with its last share, which a decode thread that is held up may have.
+    // A decode thread that a host's callback holds up may still take a block, and the ring then closes
+    // with its share. Otherwise it is closed here, so that a download which can end has ended.
+    if (ring_ && !ringInUse_) ring_->Close();
     if (ring_) ring_->SignalStop(S_OK);
     ring_.reset();
+    ringInUse_ = false;
     firstBytes_.Reset();
     pcmFormat_.reset();
     head_.Clear();
@@ -142,7 +145,7 @@ HRESULT NetMp3Source::StartDecode(uint32_t, uint32_t, uint32_t, uint32_t, int64_
 HRESULT NetMp3Source::StopDecode() {
     const std::shared_ptr<NetDecoder> decoder = std::move(decoder_);
     if (!decoder) return S_OK;
-    decoder->Stop();
+    if (!decoder->Stop()) ringInUse_ = true;
     return E_FAIL;
 }
 

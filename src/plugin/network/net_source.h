@@ -57,6 +57,7 @@ private:
     double factor_ = 1.0;
 
     std::shared_ptr<NetBlockRing> ring_;
+    bool ringInUse_ = false;  // By a decode thread that didn't end when it was stopped.
     StreamHead head_;
     MPEGLAYER3WAVEFORMAT format_ = {};
     std::optional<WAVEFORMATEX> pcmFormat_;
