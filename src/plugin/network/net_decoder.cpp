@@ -45,7 +45,6 @@ DWORD NetDecoder::DecodeThread(void* argument) {
 
 HRESULT NetDecoder::Run() {
     RETURN_IF_FAILED(OpenPcmDecoder(parameters_.format, parameters_.ring->GetBlockSize(), decoder_, output_));
-    announced_ = true;
     SendStatus(parameters_.statusSink, NET_STATUS_DECODING_STARTED);
 
     NetBlockRing& ring = *parameters_.ring;
@@ -59,9 +58,12 @@ HRESULT NetDecoder::Run() {
     return S_OK;
 }
 
+// However the stream ended, a host that waits for its end hears of it. One that gave nothing, and wasn't
+// stopped by the host, has failed.
 HRESULT NetDecoder::Finish(HRESULT result) {
     parameters_.ring->SignalStop(result);
-    if (announced_) SendStatus(parameters_.statusSink, NET_STATUS_DECODING_ENDED);
+    if (!delivered_ && running_) SendStatus(parameters_.statusSink, NET_STATUS_OPEN_FAILED);
+    SendStatus(parameters_.statusSink, NET_STATUS_DECODING_ENDED);
     return result;
 }
 
@@ -84,5 +86,6 @@ HRESULT NetDecoder::DecodeBlock(MutableByteSpan block) {
 HRESULT NetDecoder::Deliver(uint32_t bytes) {
     const int64_t time = time_;
     time_ += SamplesToTime(bytes / (sizeof(int16_t) * decoder_.outputChannels), decoder_.outputRate);
+    delivered_ = true;
     return parameters_.stream ? parameters_.stream->Deliver(time, output_.data(), bytes) : S_OK;
 }

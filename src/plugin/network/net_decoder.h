@@ -48,5 +48,5 @@ private:
     DecoderStreamDesc decoder_;
     GlobalBlock output_;
     int64_t time_ = 0;
-    bool announced_ = false;
+    bool delivered_ = false;
 };

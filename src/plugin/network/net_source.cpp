@@ -94,6 +94,13 @@ HRESULT NetMp3Source::ProbeFormat(HeadBuffer& buffer) {
     RunGuarded([&] { firstBit = DecoderStreamProbe(probed, format_, false); });
     if (firstBit < 0 || firstBit / 8 >= kResyncPositions) return E_FILE_OPEN;
     buffer.Drop(firstBit / 8);
+
+    // The probe averages over its frames, but the stream has the format of the first, and ends where
+    // that changes.
+    MpegFrameHeader first;
+    if (!ParseFrameHeader(buffer.Bytes(), first)) return E_FILE_OPEN;
+    format_.wfx.nChannels = FrameChannelCount(first);
+    format_.wfx.nSamplesPerSec = FrameSampleRate(first);
     return S_OK;
 }
 
