@@ -3,10 +3,8 @@
 #include "tests/roads/listener.h"
 #include "tests/support/process_use.h"
 
-#include <tlhelp32.h>
-
 #include <atomic>
-#include <set>
+#include <iterator>
 
 namespace {
 
@@ -14,18 +12,7 @@ using test::Connection;
 using test::LoopbackServer;
 using test::WaitUntil;
 
-std::set<DWORD> ThreadIds() {
-    const UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    THREADENTRY32 thread = {};
-    thread.dwSize = sizeof thread;
-    std::set<DWORD> ids;
-    for (BOOL more = Thread32First(snapshot.Get(), &thread); more; more = Thread32Next(snapshot.Get(), &thread)) {
-        if (thread.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(thread.th32ThreadID);
-    }
-    return ids;
-}
-
-int CountThreads() { return ThreadIds().size(); }
+int CountThreads() { return test::ThreadIds().size(); }
 
 // A station that sends a tag and then audio for ever, unless it is told to fall silent. Every test ends
 // by checking that no thread and no temporary file is left.
@@ -160,9 +147,9 @@ TEST_F(NetworkControl, ASourceWhoseServerFellSilentLetsGoAtOnce) {
         client.Send(MakeTag(1000) + mp3_ + mp3_ + mp3_);
         for (int waited = 0; !mayClose && waited < 20000; waited += 10) Sleep(10);
     });
-    const std::set<DWORD> before = ThreadIds();
+    const std::set<unsigned long> before = test::ThreadIds();
     const int handles = test::CountOpenHandles();
-    std::set<DWORD> download;
+    std::set<unsigned long> download;
     {
         Listener listener;
         ASSERT_EQ(listener.Open(fallsSilent.Url()), S_OK);
@@ -173,17 +160,12 @@ TEST_F(NetworkControl, ASourceWhoseServerFellSilentLetsGoAtOnce) {
         listener.Release();
         EXPECT_LT(GetTickCount() - start, 1000u);
         EXPECT_EQ(listener.AllStatuses().back(), NET_STATUS_DECODING_ENDED);
-        std::ranges::set_difference(ThreadIds(), before, std::inserter(download, download.end()));
+        std::ranges::set_difference(test::ThreadIds(), before, std::inserter(download, download.end()));
         EXPECT_EQ(download.size(), 1u) << "the download, which waits for the server";
     }
     Sleep(3000);
     mayClose = true;
-    const auto hasEnded = [&] {
-        std::set<DWORD> left;
-        std::ranges::set_intersection(ThreadIds(), download, std::inserter(left, left.end()));
-        return left.empty();
-    };
-    WaitUntil(hasEnded, "the download to end");
+    WaitUntil([&] { return test::HaveEnded(download); }, "the download to end");
     EXPECT_EQ(test::CountOpenHandles(), handles);
 }
 
