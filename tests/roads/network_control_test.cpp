@@ -140,33 +140,46 @@ TEST_F(NetworkControl, ASilentServerMeansRebufferingAndCanStillBeStopped) {
 }
 
 // Under Wine a read that waits for a server ends only when the server closes, whatever the host does.
-TEST_F(NetworkControl, ASourceWhoseServerFellSilentLetsGoAtOnce) {
+// Not with the others: WinINet keeps a thread for a minute after such a close.
+TEST(NetworkSilence, ASourceWhoseServerFellSilentLetsGoAtOnce) {
+    const test::Bytes mp3 = test::MakeMp3({.kilobits = 320, .seconds = 0.75});
     std::atomic<bool> mayClose = false;
     const LoopbackServer fallsSilent([&](const Connection& client) {
         client.SendHead();
-        client.Send(MakeTag(1000) + mp3_ + mp3_ + mp3_);
+        client.Send(MakeTag(1000) + mp3);
         for (int waited = 0; !mayClose && waited < 20000; waited += 10) Sleep(10);
     });
-    const std::set<unsigned long> before = test::ThreadIds();
-    const int handles = test::CountOpenHandles();
-    std::set<unsigned long> download;
-    {
-        Listener listener;
-        ASSERT_EQ(listener.Open(fallsSilent.Url()), S_OK);
-        listener.Start();
-        Sleep(2000);
-        EXPECT_EQ(listener.AllStatuses().back(), NET_STATUS_REBUFFERING);
-        const DWORD start = GetTickCount();
-        listener.Release();
-        EXPECT_LT(GetTickCount() - start, 1000u);
-        EXPECT_EQ(listener.AllStatuses().back(), NET_STATUS_DECODING_ENDED);
-        std::ranges::set_difference(test::ThreadIds(), before, std::inserter(download, download.end()));
-        EXPECT_EQ(download.size(), 1u) << "the download, which waits for the server";
+    using Way = std::function<void(Listener&)>;
+    const std::pair<const char*, Way> ways[] = {
+        {"released", [](Listener& listener) { listener.Release(); }},
+        {"closed", [](Listener& listener) { listener.source->Close(); }},
+    };
+    // WinINet's first use makes threads and handles of its own.
+    Listener().Open(LoopbackServer(test::Bytes()).Url());
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        mayClose = false;
+        const std::set<unsigned long> before = test::ThreadIds();
+        const int handles = test::CountOpenHandles();
+        std::set<unsigned long> download;
+        {
+            Listener listener;
+            ASSERT_EQ(listener.Open(fallsSilent.Url()), S_OK);
+            listener.Start();
+            Sleep(2000);
+            EXPECT_EQ(listener.AllStatuses().back(), NET_STATUS_REBUFFERING);
+            const DWORD start = GetTickCount();
+            leave(listener);
+            EXPECT_LT(GetTickCount() - start, 1000u);
+            EXPECT_EQ(listener.AllStatuses().back(), NET_STATUS_DECODING_ENDED);
+            std::ranges::set_difference(test::ThreadIds(), before, std::inserter(download, download.end()));
+            EXPECT_EQ(download.size(), 1u) << "the download, which waits for the server";
+        }
+        Sleep(3000);
+        mayClose = true;
+        WaitUntil([&] { return test::HaveEnded(download); }, "the download to end");
+        EXPECT_EQ(test::CountOpenHandles(), handles);
     }
-    Sleep(3000);
-    mayClose = true;
-    WaitUntil([&] { return test::HaveEnded(download); }, "the download to end");
-    EXPECT_EQ(test::CountOpenHandles(), handles);
 }
 
 TEST_F(NetworkControl, ASourceMayBeReleasedWhileItsThreadIsHeldUpInTheSink) {
