@@ -17,6 +17,20 @@ using test::ToBytes;
 const std::string kIcyLines =
     "ICY 200 OK\r\nicy-notice1:x\r\nicy-name: Radio \xC4\r\nIcy-Genre:Jazz\r\nicy-url:http://example.com/\r\n";
 
+// A sweep over noise, encoded by LAME with these options.
+Bytes LameMp3(const std::vector<test::Word>& options, int sampleRate, int channels, double seconds) {
+    const test::TempFolder folder;
+    test::RunFfmpeg({"-f", "lavfi", "-i",
+                     "aevalsrc=0.3*sin(1500*t+900*t*t)+0.1*random(0):s=" + std::to_string(sampleRate) +
+                         ":d=" + std::to_string(seconds),
+                     "-ac", std::to_string(channels), folder / "source.wav"});
+    std::vector<test::Word> command = {"lame", "--quiet"};
+    command.insert(command.end(), options.begin(), options.end());
+    command.insert(command.end(), {folder / "source.wav", folder / "made.mp3"});
+    test::RunTool(command);
+    return test::ReadBytes(folder / "made.mp3");
+}
+
 // What mpg123 makes of a file, with every frame it holds.
 Pcm JudgedByMpg123(const Bytes& mp3) {
     const test::TempFolder folder;
@@ -124,6 +138,23 @@ testing::AssertionResult SoundAlike(const Pcm& heard, const Pcm& expected) {
     const int difference = test::MaxDifference(heard, expected);
     if (difference > 1) return testing::AssertionFailure() << "samples differ by up to " << difference;
     return testing::AssertionSuccess();
+}
+
+// LAME begins every file with a header frame, which holds no audio.
+TEST(Network, ALameStreamGivesTheSamplesOfItsFile) {
+    const std::pair<const char*, std::vector<test::Word>> encodings[] = {
+        {"-V2", {"-V2"}},
+        {"-V4 --resample 24", {"-V4", "--resample", "24"}},
+        {"-m m -V5", {"-m", "m", "-V5"}},
+    };
+    for (const auto& [name, options] : encodings) {
+        SCOPED_TRACE(name);
+        const Bytes mp3 = LameMp3(options, 44100, 2, 2);
+        const LoopbackServer server(mp3);
+        Listener listener;
+        ASSERT_EQ(listener.Open(server.Url()), S_OK);
+        EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), JudgedByMpg123(mp3)));
+    }
 }
 
 // The host is told the format of the first frame, so the stream ends where that changes.

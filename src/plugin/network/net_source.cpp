@@ -78,11 +78,23 @@ HRESULT NetMp3Source::ParseFirstBlock() {
     if (isRefusal || FAILED(headStatus) || !ring_) return E_FILE_OPEN;
 
     RETURN_IF_FAILED(ProbeFormat(buffer));
+    duration_ = FindDuration(buffer.Bytes());
+    SkipHeaderFrame(buffer);
     firstBytes_ = buffer.Detach();
     MakeWaveFormat(&pcmFormat_.emplace(), WAVE_FORMAT_PCM, format_.wfx.nSamplesPerSec, 16, format_.wfx.nChannels);
-    duration_ = FindDuration();
     BuildStreamTable();
     return S_OK;
+}
+
+// A header frame carries the totals of the stream and no audio, so decoding begins after it, as in a file.
+void NetMp3Source::SkipHeaderFrame(HeadBuffer& buffer) {
+    XingFrameInfo xing;
+    VbriFrameBlock vbri;
+    MpegFrameHeader header;
+    const ByteSpan bytes = buffer.Bytes();
+    const bool isHeaderFrame = ParseXingFrame(xing, bytes, nullptr, false) || ParseVbriFrame(vbri, bytes);
+    if (isHeaderFrame && ParseFrameHeader(bytes, header) && std::cmp_less_equal(header.length, bytes.size()))
+        buffer.Drop(header.length);
 }
 
 // Leaves the buffer at the first frame. That is the one which the probe has confirmed: a live stream
@@ -104,9 +116,9 @@ HRESULT NetMp3Source::ProbeFormat(HeadBuffer& buffer) {
     return S_OK;
 }
 
-int64_t NetMp3Source::FindDuration() const {
+int64_t NetMp3Source::FindDuration(ByteSpan firstFrame) const {
     XingFrameInfo xing;
-    if (firstBytes_.size() >= kMinXingBytes && ParseXingFrame(xing, firstBytes_, nullptr, true) && xing.frames > 0) {
+    if (firstFrame.size() >= kMinXingBytes && ParseXingFrame(xing, firstFrame, nullptr, true) && xing.frames > 0) {
         const int rate = format_.wfx.nSamplesPerSec;
         return SamplesToTime(int64_t{xing.frames - 1} * Layer3SamplesPerFrame(rate), rate);
     }
@@ -138,7 +150,7 @@ HRESULT NetMp3Source::StartDecode(uint32_t, uint32_t, uint32_t, uint32_t, int64_
     if (startTime) *startTime = 0;
     if (decoder_) return S_OK;
     // Stopping has ended the download, so there is nothing to start again.
-    if (firstBytes_.empty()) return S_FALSE;
+    if (std::exchange(decodeStarted_, true)) return S_FALSE;
 
     RETURN_IF_FAILED(
         MakeShared(decoder_, DecodeParameters{entry_->stream, ring_, statusSink_, format_, std::move(firstBytes_)}));
