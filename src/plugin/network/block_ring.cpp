@@ -8,7 +8,7 @@ namespace {
 
 constexpr DWORD kReceiveTimeoutMs = 5000;
 // Long enough for a thread that isn't reading to end, and short enough that a host doesn't notice.
-constexpr DWORD kJoinPatienceMs = 500;
+constexpr DWORD kJoinPatienceMs = 200;
 
 bool PrepareEvent(UniqueHandle& event) {
     if (!event) event.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
