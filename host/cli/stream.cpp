@@ -12,8 +12,6 @@ namespace host {
 namespace {
 
 constexpr DWORD kPollMs = 50;
-// A decoder that can't be opened says nothing at all.
-constexpr DWORD kStartPatienceMs = 30000;
 
 constexpr std::pair<NetStatus, const char*> kStatusNames[] = {
     {NET_STATUS_CONNECTING, "connecting"},
@@ -77,11 +75,12 @@ public:
             return !failure && frames < maxFrames;
         });
         stream_->SetSink(&sink);
+        failed_ = false;
         Check(source_->StartDecode(0, 0, 0, 0, nullptr), url_);
         WaitForEnd();
         source_->StopDecode();
         if (failure) std::rethrow_exception(failure);
-        if (!started_) throw Failure(url_, E_CODEC_OPEN);
+        if (failed_) throw Failure(url_, started_ ? E_CODEC_CONVERT : E_CODEC_OPEN);
         return frames;
     }
 
@@ -92,6 +91,7 @@ private:
         }
         if (status == NET_STATUS_CONNECTED) connected_ = true;
         if (status == NET_STATUS_SERVER_FULL) serverFull_ = true;
+        if (status == NET_STATUS_OPEN_FAILED) failed_ = true;
         if (status == NET_STATUS_DECODING_STARTED) started_ = true;
         if (status == NET_STATUS_DECODING_ENDED) ended_ = true;
     }
@@ -102,15 +102,14 @@ private:
         return status == S_FALSE ? "the server sent nothing" : "this is not an MP3 stream";
     }
 
+    // The source tells of the end however decoding ends.
     void WaitForEnd() const {
         const Interrupt interrupt;
-        const DWORD start = GetTickCount();
-        while (!ended_ && !interrupt.Requested() && (started_ || GetTickCount() - start < kStartPatienceMs))
-            Sleep(kPollMs);
+        while (!ended_ && !interrupt.Requested()) Sleep(kPollMs);
     }
 
     std::wstring url_;
-    std::atomic<bool> connected_ = false, serverFull_ = false, started_ = false, ended_ = false;
+    std::atomic<bool> connected_ = false, serverFull_ = false, failed_ = false, started_ = false, ended_ = false;
     WAVEFORMATEX format_ = {};
     ComPtr<INetMp3Source> source_;
     ComPtr<INetAudioStream> stream_;

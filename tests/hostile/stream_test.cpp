@@ -9,7 +9,12 @@
 #include "tests/support/listening.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/reading.h"
+#include "tests/support/window_driver.h"
+#include "tests/support/process_use.h"
 
+#include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -72,6 +77,48 @@ TEST(HostileStream, Heads) {
             body = input;
         }
         Play(server.Url());
+    });
+}
+
+// Under Wine only the server's close ends a read that waits for it, so the download outlives the source.
+// All that it still touches must be its own, and it must free that when it ends.
+TEST(HostileStream, ReleasedWhileTheServerIsSilent) {
+    const Bytes body = MakeMp3({.kilobits = 320, .seconds = 1});
+    std::atomic<bool> mayClose = false;
+    const LoopbackServer server([&](const Connection& client) {
+        client.SendHead();
+        client.Send(body);
+        for (int waited = 0; !mayClose && waited < 20000; waited += 10) Sleep(10);
+    });
+    // The first guarded thread starts the crash report's own thread, which stays for the process: a
+    // stream played to its end beforehand keeps it out of the threads that have to end.
+    mayClose = true;
+    {
+        const auto factory = CheckedPlugin().Create<INetMp3Factory>();
+        ComPtr<INetMp3Source> source;
+        ASSERT_EQ(factory->OpenUrl(&source, server.Url().c_str(), 0), S_OK);
+        ASSERT_EQ(source->StartDecode(0, 0, 0, 0, nullptr), S_OK);
+        Sleep(500);
+    }
+    TryInput(body, [&](const Bytes&) {
+        mayClose = false;
+        const std::set<unsigned long> before = ThreadIds();
+        std::set<unsigned long> started;
+        {
+            const auto factory = CheckedPlugin().Create<INetMp3Factory>();
+            ComPtr<INetMp3Source> source;
+            ASSERT_EQ(factory->OpenUrl(&source, server.Url().c_str(), 0), S_OK);
+            ComPtr<INetAudioStream> stream;
+            ASSERT_EQ(source->GetStream(&stream, 0), S_OK);
+            host::PcmSink sink(2, [](int64_t, std::span<const int16_t>) { return true; });
+            stream->SetSink(&sink);
+            ASSERT_EQ(source->StartDecode(0, 0, 0, 0, nullptr), S_OK);
+            Sleep(1000);
+            std::ranges::set_difference(ThreadIds(), before, std::inserter(started, started.end()));
+        }
+        Sleep(1000);
+        mayClose = true;
+        WaitUntil([&] { return HaveEnded(started); }, "the download to end");
     });
 }
 

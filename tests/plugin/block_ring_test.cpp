@@ -34,10 +34,10 @@ Bytes ReadAll(NetBlockRing& ring) {
 TEST(BlockRing, ThousandsOfSmallBlocksArriveInOrderWithNoWakeUpLost) {
     const Bytes body = CountingBytes(20001);
     const LoopbackServer server(body);
-    NetBlockRing ring;
-    ASSERT_EQ(ring.Open(server.Url().c_str(), 10, false), S_OK);
-    EXPECT_TRUE(ReadAll(ring) == body);
-    EXPECT_EQ(ring.SeekTempCopy(0), E_NOTIMPL);
+    const auto ring = std::make_shared<NetBlockRing>();
+    ASSERT_EQ(ring->Open(server.Url().c_str(), 10, false), S_OK);
+    EXPECT_TRUE(ReadAll(*ring) == body);
+    EXPECT_EQ(ring->SeekTempCopy(0), E_NOTIMPL);
 }
 
 TEST(BlockRing, TheConsumerHearsOfEachWait) {
@@ -56,10 +56,10 @@ TEST(BlockRing, TheConsumerHearsOfEachWait) {
         statuses.push_back(status);
         waits += status == NET_STATUS_BUFFERING || status == NET_STATUS_REBUFFERING;
     };
-    NetBlockRing ring;
-    ring.SetStatusSink(MakeComObject<host::StatusSink>(record).Get());
-    ASSERT_EQ(ring.Open(server.Url().c_str(), 100, false), S_OK);
-    EXPECT_EQ(ReadAll(ring).size(), 400u);
+    const auto ring = std::make_shared<NetBlockRing>();
+    ring->SetStatusSink(MakeComObject<host::StatusSink>(record).Get());
+    ASSERT_EQ(ring->Open(server.Url().c_str(), 100, false), S_OK);
+    EXPECT_EQ(ReadAll(*ring).size(), 400u);
     EXPECT_EQ(statuses, (std::vector{6, 1, 2, 0, 5, 0, 5}));
 }
 
@@ -76,17 +76,41 @@ TEST(BlockRing, TheTemporaryCopyStaysWholeAcrossASeekAndGoesWithTheRing) {
         });
     const Bytes body = CountingBytes(3000);
     const LoopbackServer server(body);
-    NetBlockRing ring;
-    ASSERT_EQ(ring.Open(server.Url().c_str(), 100, true), S_OK);
+    const auto ring = std::make_shared<NetBlockRing>();
+    ASSERT_EQ(ring->Open(server.Url().c_str(), 100, true), S_OK);
     test::WaitUntil([] { return std::filesystem::file_size(copy) == 1000; }, "the ring to fill");
 
-    EXPECT_EQ(ring.SeekTempCopy(5), S_OK);
-    EXPECT_TRUE(ReadAll(ring) == Bytes(body.begin() + 1000, body.end()));
+    EXPECT_EQ(ring->SeekTempCopy(5), S_OK);
+    EXPECT_TRUE(ReadAll(*ring) == Bytes(body.begin() + 1000, body.end()));
     EXPECT_TRUE(test::ReadBytes(copy) == body);
     MutableByteSpan block;
-    EXPECT_EQ(ring.ReadTempCopyBlock(block), E_FAIL);
-    ring.Close();
+    EXPECT_EQ(ring->ReadTempCopyBlock(block), E_FAIL);
+    ring->Close();
     EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+// Under Wine nothing but the server's close ends a read that waits for it.
+TEST(BlockRing, CloseLeavesAWaitingReadToEndWithTheServersClose) {
+    std::atomic<bool> mayClose = false;
+    const LoopbackServer server([&](const test::Connection& client) {
+        client.SendHead();
+        client.Send(CountingBytes(100));
+        for (int waited = 0; !mayClose && waited < 20000; waited += 10) Sleep(10);
+    });
+    auto ring = std::make_shared<NetBlockRing>();
+    ASSERT_EQ(ring->Open(server.Url().c_str(), 50, false), S_OK);
+    MutableByteSpan block;
+    ASSERT_EQ(ring->PopBlock(block), S_OK);
+    ring->ReleaseBlock();
+
+    const std::weak_ptr<NetBlockRing> left = ring;
+    const DWORD start = GetTickCount();
+    ring->Close();
+    ring.reset();
+    EXPECT_LT(GetTickCount() - start, 1000u);
+    EXPECT_FALSE(left.expired()) << "the download has no share of its own";
+    mayClose = true;
+    test::WaitUntil([&] { return left.expired(); }, "the download to end");
 }
 
 // Wine takes the options and ignores them, so all that can be seen is that they are set.
@@ -98,7 +122,9 @@ TEST(BlockRing, BothReceiveTimeOutsAreSet) {
             return TRUE;
         });
     const LoopbackServer server{Bytes()};
-    NetBlockRing().Open(server.Url().c_str(), 100, false);
+    const auto ring = std::make_shared<NetBlockRing>();
+    ring->Open(server.Url().c_str(), 100, false);
+    ring->Close();
     EXPECT_EQ(options[INTERNET_OPTION_RECEIVE_TIMEOUT], 5000u);
     EXPECT_EQ(options[INTERNET_OPTION_DATA_RECEIVE_TIMEOUT], 5000u);
 }
@@ -113,9 +139,9 @@ TEST(BlockRing, ACrashOfTheDownloadIsReportedAndEndsTheConsumersWait) {
     const ImportHook hook(
         GetModuleHandleW(nullptr), "InternetReadFile", +[]() WINAPI { asm volatile("ud2"); });
     const LoopbackServer server(CountingBytes(100));
-    NetBlockRing ring;
-    EXPECT_EQ(ring.Open(server.Url().c_str(), 100, false), S_OK);
-    EXPECT_TRUE(ReadAll(ring).empty());
+    const auto ring = std::make_shared<NetBlockRing>();
+    EXPECT_EQ(ring->Open(server.Url().c_str(), 100, false), S_OK);
+    EXPECT_TRUE(ReadAll(*ring).empty());
     EXPECT_NE(report.find(L"Thread: FileIO - MP3_StrmRead "), std::wstring::npos);
     SetMessageBoxHandler(nullptr, nullptr);
 }

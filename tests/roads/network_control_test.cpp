@@ -1,10 +1,10 @@
 // Stopping, pausing and releasing a network source, in every state that it can be in.
 #include "resources/message_box_ids.h"
 #include "tests/roads/listener.h"
-
-#include <tlhelp32.h>
+#include "tests/support/process_use.h"
 
 #include <atomic>
+#include <iterator>
 
 namespace {
 
@@ -12,15 +12,7 @@ using test::Connection;
 using test::LoopbackServer;
 using test::WaitUntil;
 
-int CountThreads() {
-    const UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    THREADENTRY32 thread = {};
-    thread.dwSize = sizeof thread;
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot.Get(), &thread); more; more = Thread32Next(snapshot.Get(), &thread))
-        count += thread.th32OwnerProcessID == GetCurrentProcessId();
-    return count;
-}
+int CountThreads() { return test::ThreadIds().size(); }
 
 // A station that sends a tag and then audio for ever, unless it is told to fall silent. Every test ends
 // by checking that no thread and no temporary file is left.
@@ -145,6 +137,49 @@ TEST_F(NetworkControl, ASilentServerMeansRebufferingAndCanStillBeStopped) {
     EXPECT_EQ(listener.source->StopDecode(), E_FAIL);
     EXPECT_EQ(listener.AllStatuses().back(), NET_STATUS_DECODING_ENDED);
     silent_ = false;
+}
+
+// Under Wine a read that waits for a server ends only when the server closes, whatever the host does.
+// Not with the others: WinINet keeps a thread for a minute after such a close.
+TEST(NetworkSilence, ASourceWhoseServerFellSilentLetsGoAtOnce) {
+    const test::Bytes mp3 = test::MakeMp3({.kilobits = 320, .seconds = 0.75});
+    std::atomic<bool> mayClose = false;
+    const LoopbackServer fallsSilent([&](const Connection& client) {
+        client.SendHead();
+        client.Send(MakeTag(1000) + mp3);
+        for (int waited = 0; !mayClose && waited < 20000; waited += 10) Sleep(10);
+    });
+    using Way = std::function<void(Listener&)>;
+    const std::pair<const char*, Way> ways[] = {
+        {"released", [](Listener& listener) { listener.Release(); }},
+        {"closed", [](Listener& listener) { listener.source->Close(); }},
+    };
+    // WinINet's first use makes threads and handles of its own.
+    Listener().Open(LoopbackServer(test::Bytes()).Url());
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        mayClose = false;
+        const std::set<unsigned long> before = test::ThreadIds();
+        const int handles = test::CountOpenHandles();
+        std::set<unsigned long> download;
+        {
+            Listener listener;
+            ASSERT_EQ(listener.Open(fallsSilent.Url()), S_OK);
+            listener.Start();
+            Sleep(2000);
+            EXPECT_EQ(listener.AllStatuses().back(), NET_STATUS_REBUFFERING);
+            const DWORD start = GetTickCount();
+            leave(listener);
+            EXPECT_LT(GetTickCount() - start, 1000u);
+            EXPECT_EQ(listener.AllStatuses().back(), NET_STATUS_DECODING_ENDED);
+            std::ranges::set_difference(test::ThreadIds(), before, std::inserter(download, download.end()));
+            EXPECT_EQ(download.size(), 1u) << "the download, which waits for the server";
+        }
+        Sleep(3000);
+        mayClose = true;
+        WaitUntil([&] { return test::HaveEnded(download); }, "the download to end");
+        EXPECT_EQ(test::CountOpenHandles(), handles);
+    }
 }
 
 TEST_F(NetworkControl, ASourceMayBeReleasedWhileItsThreadIsHeldUpInTheSink) {

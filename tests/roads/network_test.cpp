@@ -1,7 +1,10 @@
+#include "foundation/time_units.h"
 #include "host/opened_file.h"
 #include "sdk/fourcc.h"
 #include "tests/roads/listener.h"
 #include "tests/support/tools.h"
+
+#include <cstring>
 
 namespace {
 
@@ -14,6 +17,30 @@ using test::ToBytes;
 
 const std::string kIcyLines =
     "ICY 200 OK\r\nicy-notice1:x\r\nicy-name: Radio \xC4\r\nIcy-Genre:Jazz\r\nicy-url:http://example.com/\r\n";
+
+// A sweep over noise, encoded by LAME with these options.
+Bytes LameMp3(const std::vector<test::Word>& options, int sampleRate, int channels, double seconds) {
+    const test::TempFolder folder;
+    test::RunFfmpeg({"-f", "lavfi", "-i",
+                     "aevalsrc=0.3*sin(1500*t+900*t*t)+0.1*random(0):s=" + std::to_string(sampleRate) +
+                         ":d=" + std::to_string(seconds),
+                     "-ac", std::to_string(channels), folder / "source.wav"});
+    std::vector<test::Word> command = {"lame", "--quiet"};
+    command.insert(command.end(), options.begin(), options.end());
+    command.insert(command.end(), {folder / "source.wav", folder / "made.mp3"});
+    test::RunTool(command);
+    return test::ReadBytes(folder / "made.mp3");
+}
+
+// What mpg123 makes of a file, with every frame it holds.
+Pcm JudgedByMpg123(const Bytes& mp3) {
+    const test::TempFolder folder;
+    test::WriteBytes(folder / "file.mp3", mp3);
+    const std::string raw = test::RunTool({"mpg123", "--quiet", "--no-gapless", "-s", folder / "file.mp3"});
+    Pcm samples(raw.size() / sizeof(int16_t));
+    std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(int16_t));
+    return samples;
+}
 
 Pcm ReadAsFile(const Bytes& mp3) {
     const test::TempFolder folder;
@@ -103,6 +130,82 @@ TEST(Network, ADroppedConnectionEndsDecodingAfterWhatArrived) {
     Pcm expected = ReadAsFile(mp3);
     expected.resize(50 * 1152 * 2);
     EXPECT_TRUE(AreEqual(Play(server), expected));
+}
+
+// Within 1 in 16 bits, as decoders may round apart.
+testing::AssertionResult SoundAlike(const Pcm& heard, const Pcm& expected) {
+    if (heard.size() != expected.size() || expected.empty())
+        return testing::AssertionFailure() << heard.size() << " samples against " << expected.size();
+    const int difference = test::MaxDifference(heard, expected);
+    if (difference > 1) return testing::AssertionFailure() << "samples differ by up to " << difference;
+    return testing::AssertionSuccess();
+}
+
+// LAME begins every file with a header frame, which holds no audio.
+TEST(Network, ALameStreamGivesTheSamplesOfItsFile) {
+    const std::pair<const char*, std::vector<test::Word>> encodings[] = {
+        {"-b128", {"-b128"}},
+        {"-m m -b64", {"-m", "m", "-b64"}},
+        {"-V2", {"-V2"}},
+        {"-V4 --resample 24", {"-V4", "--resample", "24"}},
+        {"-m m -V5", {"-m", "m", "-V5"}},
+    };
+    for (const auto& [name, options] : encodings) {
+        SCOPED_TRACE(name);
+        const Bytes mp3 = LameMp3(options, 44100, 2, 2);
+        const LoopbackServer server(mp3);
+        Listener listener;
+        ASSERT_EQ(listener.Open(server.Url()), S_OK);
+        const Pcm judged = JudgedByMpg123(mp3);
+        // LAME's header frame counts the audio frames alone.
+        EXPECT_EQ(DurationOf(listener),
+                  SamplesToTime(judged.size() / listener.format.nChannels, listener.format.nSamplesPerSec));
+        EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), judged));
+    }
+}
+
+// The host is told the format of the first frame, so the stream ends where that changes.
+TEST(Network, AStreamEndsWhereItsFormatChanges) {
+    const Bytes stereo44 = MakeMp3({.seconds = 0.13});
+    const Bytes mono44 = MakeMp3({.channels = 1, .seconds = 0.13});
+    const struct {
+        const char* name;
+        Bytes first, then;
+        WORD channels;
+    } cases[] = {
+        {"44100 then 48000 Hz", stereo44, MakeMp3({.sampleRate = 48000, .seconds = 1}), 2},
+        {"stereo then mono", stereo44, MakeMp3({.channels = 1, .seconds = 1}), 2},
+        {"mono then stereo", mono44, MakeMp3({.seconds = 1}), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LoopbackServer server(c.first + c.then);
+        Listener listener;
+        ASSERT_EQ(listener.Open(server.Url()), S_OK);
+        EXPECT_EQ(listener.format.nSamplesPerSec, 44100u);
+        EXPECT_EQ(listener.format.nChannels, c.channels);
+        EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), JudgedByMpg123(c.first)));
+        EXPECT_EQ(listener.Milestones(), (Statuses{6, 1, 7, 3, 4}));
+    }
+}
+
+// Its Xing frame claims 40 frames in 1 byte, a bit rate that no decoder opens for.
+Bytes UndecodableMp3() {
+    Bytes vbr = MakeMp3({.kilobits = 0, .seconds = 1, .xing = true});
+    if (std::string(&vbr[36], &vbr[40]) != "Xing") throw std::runtime_error("no Xing frame");
+    std::ranges::copy(Bytes{0, 0, 0, 40, 0, 0, 0, 1}, vbr.begin() + 44);
+    return vbr;
+}
+
+// A host waits for the end status, which must come however decoding ends.
+TEST(Network, AStreamThatCanNotBeDecodedFailsAndEnds) {
+    const LoopbackServer server(UndecodableMp3());
+    Listener listener;
+    ASSERT_EQ(listener.Open(server.Url()), S_OK);
+    EXPECT_EQ(listener.Start(), S_OK);
+    listener.WaitFor(NET_STATUS_DECODING_ENDED);
+    EXPECT_TRUE(listener.Heard().empty());
+    EXPECT_EQ(listener.Milestones(), (Statuses{6, 1, 7, 16, 4}));
 }
 
 TEST(Network, WhatIsNoStreamFailsTheOpenWithItsStatus) {
@@ -211,7 +314,7 @@ TEST(Network, TheDurationComesFromAXingFrameOrElseFromTheTag) {
     const LoopbackServer xing(tag + vbr);
     Listener counted;
     ASSERT_EQ(counted.Open(xing.Url()), S_OK);
-    EXPECT_EQ(DurationOf(counted), 260'963'265);  // 999 frames.
+    EXPECT_EQ(DurationOf(counted), 261'224'490);  // ffmpeg counts the audio frames alone.
 }
 
 TEST(Network, TheOpenSideHandsOutAFactoryToo) {
@@ -242,6 +345,8 @@ TEST(Network, TheCommandLineRecordsAStationForAsLongAsItIsTold) {
     const test::ToolResult refused = test::RunHost({"stream", host::ToUtf8(full.Url()), folder / "none.wav"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.errors.ends_with(": the server is full\n")) << refused.errors;
+    const LoopbackServer undecodable(UndecodableMp3());
+    EXPECT_EQ(test::RunHost({"stream", host::ToUtf8(undecodable.Url()), folder / "none.wav"}).exitCode, 1);
     EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"out.wav"});
 }
 

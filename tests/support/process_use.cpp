@@ -1,8 +1,13 @@
 #include "tests/support/process_use.h"
 
+#include "sdk/handles.h"
+
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <algorithm>
+#include <iterator>
 #include <span>
 
 namespace test {
@@ -29,6 +34,23 @@ int CountOpenHandles() {
         count += GetHandleInformation(reinterpret_cast<HANDLE>(handle), &flags) ? 1 : 0;
     }
     return count;
+}
+
+std::set<unsigned long> ThreadIds() {
+    const UniqueFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 thread = {};
+    thread.dwSize = sizeof thread;
+    std::set<unsigned long> ids;
+    for (BOOL more = Thread32First(snapshot.Get(), &thread); more; more = Thread32Next(snapshot.Get(), &thread)) {
+        if (thread.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(thread.th32ThreadID);
+    }
+    return ids;
+}
+
+bool HaveEnded(const std::set<unsigned long>& threads) {
+    std::set<unsigned long> left;
+    std::ranges::set_intersection(ThreadIds(), threads, std::inserter(left, left.end()));
+    return left.empty();
 }
 
 }  // namespace test

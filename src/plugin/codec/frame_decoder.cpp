@@ -72,6 +72,9 @@ DecoderStatus FrameDecoder::DecodeFrame(MutableByteSpan output, size_t& written)
     const MutableByteSpan frame = TakeFrame();
     if (frame.empty()) return DECODER_NEED_DATA;
     if (header_.layer != MPEG_LAYER_3) return DECODER_WRONG_LAYER;
+    // Samples of another rate would be heard at the stream's, and other channels wouldn't fit them.
+    if (FrameSampleRate(header_) != options_.sampleRate || FrameChannelCount(header_) != options_.channels)
+        return DECODER_FAILED;
 
     const DecoderStatus condition = CheckFrame(frame);
     const std::span<const int16_t> samples = Synthesise(frame);

@@ -62,12 +62,13 @@ bool FindHeader(ByteSpan bytes, size_t positions, MpegFrameHeader& header, size_
     return false;
 }
 
-// The reader's walks start at the first audio frame, whose layer and channels the stream keeps: it ends
-// at a frame of another. A header frame written before the audio may have other channels.
+// The reader's walks start at the first audio frame, whose layer, rate and channels the stream keeps: the
+// decoder ends at a frame of another. A header frame written before the audio may have other channels.
 constexpr uint32_t kScanAsPlayed = 0x100;
 
 bool IsPlayedOn(const MpegFrameHeader& first, const MpegFrameHeader& header) {
-    return header.layer == first.layer && FrameChannelCount(header) == FrameChannelCount(first);
+    return header.layer == first.layer && FrameSampleRate(header) == FrameSampleRate(first) &&
+           FrameChannelCount(header) == FrameChannelCount(first);
 }
 
 struct WalkTotals {

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr DWORD kReceiveTimeoutMs = 5000;
+// Long enough for a thread that isn't reading to end, and short enough that a host doesn't notice.
+constexpr DWORD kJoinPatienceMs = 200;
 
 bool PrepareEvent(UniqueHandle& event) {
     if (!event) event.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -17,6 +19,8 @@ bool PrepareEvent(UniqueHandle& event) {
 
 HRESULT NetBlockRing::Open(const wchar_t* url, uint32_t blockSize, bool tempCopy) {
     Close();
+    // The download of an earlier open still uses what a second would set up.
+    if (thread_) return E_UNEXPECTED;
     if (!mutex_.Create()) return E_FAIL;
     blockSize_ = blockSize;
     HRESULT status = Connect(url);
@@ -43,15 +47,22 @@ HRESULT NetBlockRing::StartDownload(bool tempCopy) {
     bytesHandedOut_ = 0;
     bytesCopied_ = 0;
     firstFill_ = true;
+    threadShare_ = weak_from_this().lock();
+    if (!threadShare_) return E_UNEXPECTED;
     running_ = true;
-    thread_.Reset(CreateThread(nullptr, 0, DownloadThread, this, 0, nullptr));
-    return thread_ ? S_OK : E_FAIL;
+    // Suspended, so that the handle and the id are stored before the thread can need them.
+    thread_.Reset(CreateThread(nullptr, 0, DownloadThread, this, CREATE_SUSPENDED, &threadId_));
+    if (!thread_) {
+        threadShare_.reset();
+        return E_FAIL;
+    }
+    ResumeThread(thread_.Get());
+    return S_OK;
 }
 
 HRESULT NetBlockRing::Close() {
     SignalStop(S_OK);
-    if (thread_) WaitForSingleObject(thread_.Get(), INFINITE);
-    thread_.Reset();
+    if (!JoinDownload()) return S_OK;
     url_.Reset();
     internet_.Reset();
 
@@ -77,11 +88,21 @@ HRESULT NetBlockRing::SetStatusSink(INetStatusSink* sink) {
     return S_OK;
 }
 
+// False while the thread is held up: it still uses the handles and the blocks.
+bool NetBlockRing::JoinDownload() {
+    if (!thread_) return true;
+    // The last share may be the thread's own, which then closes the ring on its way out.
+    const bool ownThread = GetCurrentThreadId() == threadId_;
+    if (!ownThread && WaitForSingleObject(thread_.Get(), kJoinPatienceMs) != WAIT_OBJECT_0) return false;
+    thread_.Reset();
+    return true;
+}
+
 DWORD NetBlockRing::DownloadThread(void* argument) {
-    auto& ring = *static_cast<NetBlockRing*>(argument);
-    const HRESULT result = RunWithCrashReport("FileIO - MP3_StrmRead", [&] { return ring.Download(); });
+    const std::shared_ptr<NetBlockRing> ring = std::move(static_cast<NetBlockRing*>(argument)->threadShare_);
+    const HRESULT result = RunWithCrashReport("FileIO - MP3_StrmRead", [&] { return ring->Download(); });
     // Also after a crash, or the consumer would wait for ever.
-    ring.SignalStop(result);
+    ring->SignalStop(result);
     return result;
 }
 

@@ -1,5 +1,9 @@
 // Downloads a URL on a thread of its own into a ring of blocks, and hands them in order to one consumer.
 // The download waits while the ring is full, and a consumer that ran it dry until a reserve has come in.
+//
+// A read that waits for a silent server can't be ended from outside: Wine's WinINet ignores the receive
+// time-out and goes on reading after its handle is closed; only the server's close ends it. So the download
+// thread holds a share of the ring, and whoever lets go last frees it. Nobody waits for that read.
 #pragma once
 
 #include "foundation/bytes.h"
@@ -13,15 +17,18 @@
 #include <wininet.h>
 
 #include <atomic>
+#include <memory>
 
-class NetBlockRing {
+class NetBlockRing : public std::enable_shared_from_this<NetBlockRing> {
 public:
     NetBlockRing() = default;
     ~NetBlockRing() { Close(); }
 
     // Connects and starts the download. With `tempCopy` all of it is also written to a temporary file.
+    // The ring must be owned by a shared_ptr, since the download thread takes a share.
     HRESULT Open(const wchar_t* url, uint32_t blockSize, bool tempCopy);
-    // Waits for the download thread. The consumer must be done: the blocks are freed.
+    // Stops the download and, unless its thread is held up in a read, frees all. The consumer must be
+    // done with its block. A thread that is held up frees the rest when it ends.
     HRESULT Close();
     // From any thread: ends the download and every wait. What is stored can still be popped.
     HRESULT SignalStop(HRESULT result);
@@ -52,6 +59,7 @@ private:
 
     HRESULT Connect(const wchar_t* url);
     HRESULT StartDownload(bool tempCopy);
+    bool JoinDownload();
     static DWORD WINAPI DownloadThread(void* ring);
     HRESULT Download();
     HRESULT PushBlock(ByteSpan bytes);
@@ -64,6 +72,8 @@ private:
     UniqueInternet internet_;
     UniqueInternet url_;
     UniqueHandle thread_;
+    DWORD threadId_ = 0;
+    std::shared_ptr<NetBlockRing> threadShare_;  // Until the thread has taken it.
     UniqueHandle slotFree_;
     UniqueHandle dataReady_;
     UniqueHandle stop_;

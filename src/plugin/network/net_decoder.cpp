@@ -27,14 +27,13 @@ void NetDecoder::TogglePause() {
     (paused_ ? ResetEvent : SetEvent)(mayProceed_.Get());
 }
 
-void NetDecoder::Stop() {
+bool NetDecoder::Stop() {
     running_ = false;
     SetEvent(mayProceed_.Get());
-    if (GetCurrentThreadId() != threadId_ && WaitForSingleObject(thread_.Get(), kStopPatienceMs) == WAIT_OBJECT_0)
-        return;
-    // It may be waiting for a server that has gone quiet.
+    // It may be waiting for a block from a server that has gone quiet, and none is wanted any more.
     parameters_.ring->SignalStop(S_OK);
-    if (GetCurrentThreadId() != threadId_) WaitForSingleObject(thread_.Get(), kStopPatienceMs);
+    // Only a host's callback can hold it up now.
+    return GetCurrentThreadId() != threadId_ && WaitForSingleObject(thread_.Get(), kStopPatienceMs) == WAIT_OBJECT_0;
 }
 
 DWORD NetDecoder::DecodeThread(void* argument) {
@@ -46,7 +45,6 @@ DWORD NetDecoder::DecodeThread(void* argument) {
 
 HRESULT NetDecoder::Run() {
     RETURN_IF_FAILED(OpenPcmDecoder(parameters_.format, parameters_.ring->GetBlockSize(), decoder_, output_));
-    announced_ = true;
     SendStatus(parameters_.statusSink, NET_STATUS_DECODING_STARTED);
 
     NetBlockRing& ring = *parameters_.ring;
@@ -60,9 +58,12 @@ HRESULT NetDecoder::Run() {
     return S_OK;
 }
 
+// However the stream ended, a host that waits for its end hears of it. One that gave nothing, and wasn't
+// stopped by the host, has failed.
 HRESULT NetDecoder::Finish(HRESULT result) {
     parameters_.ring->SignalStop(result);
-    if (announced_) SendStatus(parameters_.statusSink, NET_STATUS_DECODING_ENDED);
+    if (!delivered_ && running_) SendStatus(parameters_.statusSink, NET_STATUS_OPEN_FAILED);
+    SendStatus(parameters_.statusSink, NET_STATUS_DECODING_ENDED);
     return result;
 }
 
@@ -85,5 +86,6 @@ HRESULT NetDecoder::DecodeBlock(MutableByteSpan block) {
 HRESULT NetDecoder::Deliver(uint32_t bytes) {
     const int64_t time = time_;
     time_ += SamplesToTime(bytes / (sizeof(int16_t) * decoder_.outputChannels), decoder_.outputRate);
+    delivered_ = true;
     return parameters_.stream ? parameters_.stream->Deliver(time, output_.data(), bytes) : S_OK;
 }

@@ -25,8 +25,9 @@ public:
     HRESULT Start();
     // Takes effect at the end of a block.
     void TogglePause();
-    // No samples are delivered afterwards, beyond those of a call that is under way.
-    void Stop();
+    // No samples are delivered afterwards, beyond those of a call that is under way. True when the thread
+    // has ended, and so is done with the ring.
+    bool Stop();
 
 private:
     static DWORD WINAPI DecodeThread(void* argument);
@@ -47,5 +48,5 @@ private:
     DecoderStreamDesc decoder_;
     GlobalBlock output_;
     int64_t time_ = 0;
-    bool announced_ = false;
+    bool delivered_ = false;
 };

@@ -78,11 +78,20 @@ HRESULT NetMp3Source::ParseFirstBlock() {
     if (isRefusal || FAILED(headStatus) || !ring_) return E_FILE_OPEN;
 
     RETURN_IF_FAILED(ProbeFormat(buffer));
+    duration_ = FindDuration(buffer.Bytes());
+    SkipHeaderFrame(buffer);
     firstBytes_ = buffer.Detach();
     MakeWaveFormat(&pcmFormat_.emplace(), WAVE_FORMAT_PCM, format_.wfx.nSamplesPerSec, 16, format_.wfx.nChannels);
-    duration_ = FindDuration();
     BuildStreamTable();
     return S_OK;
+}
+
+// A header frame carries the totals of the stream and no audio, so decoding begins after it, as in a file.
+void NetMp3Source::SkipHeaderFrame(HeadBuffer& buffer) {
+    MpegFrameHeader header;
+    const ByteSpan bytes = buffer.Bytes();
+    if (IsVbrHeaderFrame(bytes) && ParseFrameHeader(bytes, header) && std::cmp_less_equal(header.length, bytes.size()))
+        buffer.Drop(header.length);
 }
 
 // Leaves the buffer at the first frame. That is the one which the probe has confirmed: a live stream
@@ -94,14 +103,21 @@ HRESULT NetMp3Source::ProbeFormat(HeadBuffer& buffer) {
     RunGuarded([&] { firstBit = DecoderStreamProbe(probed, format_, false); });
     if (firstBit < 0 || firstBit / 8 >= kResyncPositions) return E_FILE_OPEN;
     buffer.Drop(firstBit / 8);
+
+    // The probe averages over its frames, but the stream has the format of the first, and ends where
+    // that changes.
+    MpegFrameHeader first;
+    if (!ParseFrameHeader(buffer.Bytes(), first)) return E_FILE_OPEN;
+    format_.wfx.nChannels = FrameChannelCount(first);
+    format_.wfx.nSamplesPerSec = FrameSampleRate(first);
     return S_OK;
 }
 
-int64_t NetMp3Source::FindDuration() const {
+int64_t NetMp3Source::FindDuration(ByteSpan firstFrame) const {
     XingFrameInfo xing;
-    if (firstBytes_.size() >= kMinXingBytes && ParseXingFrame(xing, firstBytes_, nullptr, true) && xing.frames > 0) {
+    if (firstFrame.size() >= kMinXingBytes && ParseXingFrame(xing, firstFrame, nullptr, true) && xing.frames > 0) {
         const int rate = format_.wfx.nSamplesPerSec;
-        return SamplesToTime(int64_t{xing.frames - 1} * Layer3SamplesPerFrame(rate), rate);
+        return SamplesToTime(int64_t{XingAudioFrames(xing)} * Layer3SamplesPerFrame(rate), rate);
     }
     wchar_t milliseconds[32];
     int32_t length = std::size(milliseconds);
@@ -114,9 +130,12 @@ void NetMp3Source::BuildStreamTable() { entry_.emplace().bitrate = format_.wfx.n
 HRESULT NetMp3Source::Close() {
     StopDecode();
     if (entry_ && entry_->stream) entry_->stream->Reset();
-    // The ring closes with its last share, which a decode thread that is held up may have.
+    // A decode thread that a host's callback holds up may still take a block, and the ring then closes
+    // with its share. Otherwise it is closed here, so that a download which can end has ended.
+    if (ring_ && !ringInUse_) ring_->Close();
     if (ring_) ring_->SignalStop(S_OK);
     ring_.reset();
+    ringInUse_ = false;
     firstBytes_.Reset();
     pcmFormat_.reset();
     head_.Clear();
@@ -128,7 +147,7 @@ HRESULT NetMp3Source::StartDecode(uint32_t, uint32_t, uint32_t, uint32_t, int64_
     if (startTime) *startTime = 0;
     if (decoder_) return S_OK;
     // Stopping has ended the download, so there is nothing to start again.
-    if (firstBytes_.empty()) return S_FALSE;
+    if (std::exchange(decodeStarted_, true)) return S_FALSE;
 
     RETURN_IF_FAILED(
         MakeShared(decoder_, DecodeParameters{entry_->stream, ring_, statusSink_, format_, std::move(firstBytes_)}));
@@ -142,7 +161,7 @@ HRESULT NetMp3Source::StartDecode(uint32_t, uint32_t, uint32_t, uint32_t, int64_
 HRESULT NetMp3Source::StopDecode() {
     const std::shared_ptr<NetDecoder> decoder = std::move(decoder_);
     if (!decoder) return S_OK;
-    decoder->Stop();
+    if (!decoder->Stop()) ringInUse_ = true;
     return E_FAIL;
 }
 

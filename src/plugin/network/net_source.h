@@ -45,7 +45,8 @@ private:
     HRESULT Connect();
     HRESULT ParseFirstBlock();
     HRESULT ProbeFormat(HeadBuffer& buffer);
-    int64_t FindDuration() const;
+    int64_t FindDuration(ByteSpan firstFrame) const;
+    void SkipHeaderFrame(HeadBuffer& buffer);
     void BuildStreamTable();
     HRESULT CheckStreamIndex(uint32_t index) const;
     HRESULT EnsureStream(uint32_t index);
@@ -57,10 +58,12 @@ private:
     double factor_ = 1.0;
 
     std::shared_ptr<NetBlockRing> ring_;
+    bool ringInUse_ = false;  // By a decode thread that didn't end when it was stopped.
     StreamHead head_;
     MPEGLAYER3WAVEFORMAT format_ = {};
     std::optional<WAVEFORMATEX> pcmFormat_;
-    GlobalBlock firstBytes_;  // Empty once decoding has taken them.
+    GlobalBlock firstBytes_;  // Until decoding takes them.
+    bool decodeStarted_ = false;
     std::shared_ptr<NetDecoder> decoder_;
 
     int64_t duration_ = 0;
