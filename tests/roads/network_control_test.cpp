@@ -167,7 +167,9 @@ TEST(NetworkSilence, ASourceWhoseServerFellSilentLetsGoAtOnce) {
             ASSERT_EQ(listener.Open(fallsSilent.Url()), S_OK);
             listener.Start();
             Sleep(2000);
-            EXPECT_EQ(listener.AllStatuses().back(), NET_STATUS_REBUFFERING);
+            // Starved, whether or not the ring ever filled before the server fell silent.
+            const int last = listener.AllStatuses().back();
+            EXPECT_TRUE(last == NET_STATUS_BUFFERING || last == NET_STATUS_REBUFFERING) << last;
             const DWORD start = GetTickCount();
             leave(listener);
             EXPECT_LT(GetTickCount() - start, 1000u);
@@ -178,6 +180,8 @@ TEST(NetworkSilence, ASourceWhoseServerFellSilentLetsGoAtOnce) {
         Sleep(3000);
         mayClose = true;
         WaitUntil([&] { return test::HaveEnded(download); }, "the download to end");
+        // WinINet lets go of its connection on a thread of its own, a little after the download has ended.
+        WaitUntil([&] { return test::CountOpenHandles() <= handles; }, "the handles to be closed");
         EXPECT_EQ(test::CountOpenHandles(), handles);
     }
 }
