@@ -2,6 +2,7 @@
 #include "host/opened_file.h"
 #include "sdk/fourcc.h"
 #include "tests/roads/listener.h"
+#include "tests/support/saving.h"
 #include "tests/support/tools.h"
 
 #include <cstring>
@@ -161,6 +162,40 @@ TEST(Network, ALameStreamGivesTheSamplesOfItsFile) {
         EXPECT_EQ(DurationOf(listener),
                   SamplesToTime(judged.size() / listener.format.nChannels, listener.format.nSamplesPerSec));
         EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), judged));
+    }
+}
+
+using NetworkOfOurSaves = test::SaveTest;
+
+// A file reader passes over the encoder's delay that our VBRI frame declares, and keeps what decodes
+// after our Xing frame, which declares none: a stream of either must begin and end where its file does.
+TEST_F(NetworkOfOurSaves, AStreamGivesTheSamplesAndTheLengthOfItsFile) {
+    const struct {
+        const char* name;
+        int rate, channels;
+        int32_t flags;  // Those of the preset, unless set.
+        const char* mark;
+    } cases[] = {
+        {"VBRI", 44100, 2, -1, "VBRI"},
+        {"VBRI, half a frame's samples", 22050, 1, -1, "VBRI"},
+        {"Xing", 44100, 2, 0x10, "Xing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::BlobChanges changes = {{test::kSampleRate, 0}};
+        if (c.flags >= 0) changes.emplace_back(test::kFlags, c.flags);
+        Configure(9, changes);
+        saver.Save(path, test::ToneSource(c.rate, c.channels, 30000).Get());
+        const Bytes mp3 = test::ReadBytes(path);
+        const size_t start = test::WalkFrames(mp3)[0].offset;
+        ASSERT_EQ(std::string(&mp3[start + 36], &mp3[start + 40]), c.mark);
+
+        const host::OpenedFile file(library, path);
+        const LoopbackServer server(mp3);
+        Listener listener;
+        ASSERT_EQ(listener.Open(server.Url()), S_OK);
+        EXPECT_EQ(DurationOf(listener), SamplesToTime(file.Length(), c.rate));
+        EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), file.Read(0, file.Length() + 5000)));
     }
 }
 

@@ -88,6 +88,14 @@ uint32_t ReadVbriEntry(ByteReader& table, size_t entrySize) {
     return value;
 }
 
+int32_t VbriDecodedDelay(const VbriFrameBlock& block, int sampleRate) {
+    return std::max(block.delay - Layer3SamplesPerFrame(sampleRate), 0);
+}
+
+int64_t VbriLength(const VbriFrameBlock& block, int sampleRate) {
+    return std::max<int64_t>(int64_t{block.frames} * Layer3SamplesPerFrame(sampleRate) - block.delay, 0);
+}
+
 std::optional<VbriFrameBlock> FindVbriHeader(ByteSpan frame) {
     VbriFrameBlock block;
     if (!ParseVbriFrame(block, frame) || block.version != kVbriVersion) return std::nullopt;

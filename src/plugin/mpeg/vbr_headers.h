@@ -72,6 +72,11 @@ int32_t XingAudioFrames(const XingFrameInfo& info);
 bool ParseVbriFrame(VbriFrameBlock& block, ByteSpan frame);
 // One big-endian entry of a VBRI table, of any size.
 uint32_t ReadVbriEntry(ByteReader& table, size_t entrySize);
+// The samples to pass over at the start of what is decoded after the VBRI frame. The frame's delay counts
+// the frame's own samples, but the frame is skipped, never decoded.
+int32_t VbriDecodedDelay(const VbriFrameBlock& block, int sampleRate);
+// The samples that play, the delay left out.
+int64_t VbriLength(const VbriFrameBlock& block, int sampleRate);
 
 // The stricter search behind a stream's averages: only a header of the known version, or with room for
 // all its fields, counts.

@@ -46,6 +46,7 @@ DWORD NetDecoder::DecodeThread(void* argument) {
 HRESULT NetDecoder::Run() {
     RETURN_IF_FAILED(OpenPcmDecoder(parameters_.format, parameters_.ring->GetBlockSize(), decoder_, output_));
     SendStatus(parameters_.statusSink, NET_STATUS_DECODING_STARTED);
+    delayLeft_ = parameters_.delay;
 
     NetBlockRing& ring = *parameters_.ring;
     for (MutableByteSpan block = parameters_.firstBytes; running_;) {
@@ -83,9 +84,17 @@ HRESULT NetDecoder::DecodeBlock(MutableByteSpan block) {
     return S_OK;
 }
 
+// The host's time begins after the delay, at the first sample that it is given.
 HRESULT NetDecoder::Deliver(uint32_t bytes) {
-    const int64_t time = time_;
-    time_ += SamplesToTime(bytes / (sizeof(int16_t) * decoder_.outputChannels), decoder_.outputRate);
     delivered_ = true;
-    return parameters_.stream ? parameters_.stream->Deliver(time, output_.data(), bytes) : S_OK;
+    const uint32_t frameBytes = sizeof(int16_t) * decoder_.outputChannels;
+    const auto skipped = static_cast<uint32_t>(std::min<int64_t>(delayLeft_, bytes / frameBytes));
+    delayLeft_ -= skipped;
+    bytes -= skipped * frameBytes;
+    if (bytes == 0) return S_OK;
+
+    const int64_t time = time_;
+    time_ += SamplesToTime(bytes / frameBytes, decoder_.outputRate);
+    const uint8_t* const samples = output_.data() + skipped * frameBytes;
+    return parameters_.stream ? parameters_.stream->Deliver(time, samples, bytes) : S_OK;
 }

@@ -13,6 +13,7 @@ struct DecodeParameters {
     ComPtr<INetStatusSink> statusSink;
     MPEGLAYER3WAVEFORMAT format = {};
     GlobalBlock firstBytes;  // What came after the head, from the first frame on.
+    int32_t delay = 0;       // Samples at the start that the host is not given.
 };
 
 // A host's callback can hold the thread up for longer than Stop waits, and can itself release the source.
@@ -48,5 +49,6 @@ private:
     DecoderStreamDesc decoder_;
     GlobalBlock output_;
     int64_t time_ = 0;
+    int64_t delayLeft_ = 0;
     bool delivered_ = false;
 };

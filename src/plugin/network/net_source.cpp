@@ -87,11 +87,15 @@ HRESULT NetMp3Source::ParseFirstBlock() {
 }
 
 // A header frame carries the totals of the stream and no audio, so decoding begins after it, as in a file.
+// A VBRI frame's delay is passed over as in a file too, so that a stream plays the samples that its file does.
 void NetMp3Source::SkipHeaderFrame(HeadBuffer& buffer) {
+    delay_ = 0;
     MpegFrameHeader header;
     const ByteSpan bytes = buffer.Bytes();
-    if (IsVbrHeaderFrame(bytes) && ParseFrameHeader(bytes, header) && std::cmp_less_equal(header.length, bytes.size()))
-        buffer.Drop(header.length);
+    if (!IsVbrHeaderFrame(bytes) || !ParseFrameHeader(bytes, header) || std::cmp_greater(header.length, bytes.size()))
+        return;
+    if (VbriFrameBlock vbri; ParseVbriFrame(vbri, bytes)) delay_ = VbriDecodedDelay(vbri, FrameSampleRate(header));
+    buffer.Drop(header.length);
 }
 
 // Leaves the buffer at the first frame. That is the one which the probe has confirmed: a live stream
@@ -113,12 +117,14 @@ HRESULT NetMp3Source::ProbeFormat(HeadBuffer& buffer) {
     return S_OK;
 }
 
+// A VBRI frame that counts one frame or none was left by a save that was broken off, and tells nothing.
 int64_t NetMp3Source::FindDuration(ByteSpan firstFrame) const {
+    const int rate = format_.wfx.nSamplesPerSec;
     XingFrameInfo xing;
-    if (firstFrame.size() >= kMinXingBytes && ParseXingFrame(xing, firstFrame, nullptr, true) && xing.frames > 0) {
-        const int rate = format_.wfx.nSamplesPerSec;
+    if (firstFrame.size() >= kMinXingBytes && ParseXingFrame(xing, firstFrame, nullptr, true) && xing.frames > 0)
         return SamplesToTime(int64_t{XingAudioFrames(xing)} * Layer3SamplesPerFrame(rate), rate);
-    }
+    if (VbriFrameBlock vbri; ParseVbriFrame(vbri, firstFrame) && vbri.frames > 1)
+        return SamplesToTime(VbriLength(vbri, rate), rate);
     wchar_t milliseconds[32];
     int32_t length = std::size(milliseconds);
     if (head_.GetInfoText(FourCC("TLEN"), milliseconds, length) != S_OK) return 0;
@@ -149,8 +155,8 @@ HRESULT NetMp3Source::StartDecode(uint32_t, uint32_t, uint32_t, uint32_t, int64_
     // Stopping has ended the download, so there is nothing to start again.
     if (std::exchange(decodeStarted_, true)) return S_FALSE;
 
-    RETURN_IF_FAILED(
-        MakeShared(decoder_, DecodeParameters{entry_->stream, ring_, statusSink_, format_, std::move(firstBytes_)}));
+    RETURN_IF_FAILED(MakeShared(
+        decoder_, DecodeParameters{entry_->stream, ring_, statusSink_, format_, std::move(firstBytes_), delay_}));
     // The thread's callbacks may stop it, and so empty the member, before Start has returned.
     const std::shared_ptr<NetDecoder> decoder = decoder_;
     const HRESULT status = decoder->Start();

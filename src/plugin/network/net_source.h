@@ -63,6 +63,7 @@ private:
     MPEGLAYER3WAVEFORMAT format_ = {};
     std::optional<WAVEFORMATEX> pcmFormat_;
     GlobalBlock firstBytes_;  // Until decoding takes them.
+    int32_t delay_ = 0;
     bool decodeStarted_ = false;
     std::shared_ptr<NetDecoder> decoder_;
 

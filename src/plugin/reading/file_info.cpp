@@ -47,8 +47,7 @@ std::optional<StreamLength> LengthFromVbrHeader(const AudioLayout& layout) {
     const int64_t frameSamples = Layer3SamplesPerFrame(FrameSampleRate(layout.firstFrame.header));
     if (HasXingFrameCount(layout))
         return StreamLength{XingAudioFrames(*layout.xing) * frameSamples, !layout.xing->isInfo};
-    if (layout.vbri)
-        return StreamLength{std::max<int64_t>(layout.vbri->frames * frameSamples - layout.vbri->delay, 0), true};
+    if (layout.vbri) return StreamLength{VbriLength(*layout.vbri, FrameSampleRate(layout.firstFrame.header)), true};
     return std::nullopt;
 }
 

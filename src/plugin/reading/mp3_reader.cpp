@@ -8,8 +8,10 @@ namespace {
 
 constexpr size_t kProbeBytes = 2048;
 
+// Only a VBRI frame's delay is passed over: files with a Xing or Info frame play from their first decoded
+// sample, as they always have.
 int32_t EncoderDelay(const AudioLayout& layout, int sampleRate) {
-    return layout.vbri ? std::max(layout.vbri->delay - Layer3SamplesPerFrame(sampleRate), 0) : 0;
+    return layout.vbri ? VbriDecodedDelay(*layout.vbri, sampleRate) : 0;
 }
 
 }  // namespace
