@@ -99,9 +99,13 @@ TEST(BlockRing, CloseLeavesAWaitingReadToEndWithTheServersClose) {
     });
     auto ring = std::make_shared<NetBlockRing>();
     ASSERT_EQ(ring->Open(server.Url().c_str(), 50, false), S_OK);
-    MutableByteSpan block;
-    ASSERT_EQ(ring->PopBlock(block), S_OK);
-    ring->ReleaseBlock();
+    // Both blocks, so that the download has gone on to the read that waits for the server.
+    for (int blocks = 0; blocks < 2; ++blocks) {
+        MutableByteSpan block;
+        ASSERT_EQ(ring->PopBlock(block), S_OK);
+        ring->ReleaseBlock();
+    }
+    Sleep(200);
 
     const std::weak_ptr<NetBlockRing> left = ring;
     const DWORD start = GetTickCount();
