@@ -14,7 +14,6 @@ namespace {
 
 constexpr int32_t kMinSniffBytes = 9;
 constexpr size_t kMinTaggedSniffBytes = 14;
-constexpr size_t kId3v2HeaderBytes = 10;
 
 // From the bytes that the host read when they hold all of them, else from the file.
 bool ReadSniffBytes(HANDLE file, ByteSpan firstBytes, int64_t offset, MutableByteSpan out, size_t& size) {
@@ -33,13 +32,9 @@ bool ReadFirstHeader(HANDLE file, ByteSpan firstBytes, uint8_t (&header)[kFrameH
         return true;
     }
     if (firstBytes.size() < kMinTaggedSniffBytes) return false;
-    int64_t offset = 0;
     uint8_t window[kResyncPositions + kFrameHeaderBytes - 1];
     size_t size = 0;
-    while (ReadSniffBytes(file, firstBytes, offset, MutableByteSpan(window).first(kId3v2HeaderBytes), size) &&
-           Id3v2TagLength({window, size}) != 0)
-        offset += Id3v2TagLength({window, size});
-    if (!ReadSniffBytes(file, firstBytes, offset, window, size)) return false;
+    if (!ReadSniffBytes(file, firstBytes, SkipId3v2Tags(file, 0, GetFileSize64(file)), window, size)) return false;
     const size_t padding = std::find_if(window, window + std::min<size_t>(size, kResyncPositions),
                                         [](uint8_t byte) { return byte != 0; }) - window;
     if (padding + sizeof header > size) return false;
