@@ -138,8 +138,7 @@ HRESULT NetMp3Source::Close() {
     if (entry_ && entry_->stream) entry_->stream->Reset();
     // A decode thread that a host's callback holds up may still take a block, and the ring then closes
     // with its share. Otherwise it is closed here, so that a download which can end has ended.
-    if (ring_ && !ringInUse_) ring_->Close();
-    if (ring_) ring_->SignalStop(S_OK);
+    if (ring_) ringInUse_ ? ring_->SignalStop(S_OK) : ring_->Close();
     ring_.reset();
     ringInUse_ = false;
     firstBytes_.Reset();
