@@ -240,6 +240,19 @@ TEST_F(Reading, CountsTheFramesOfAFileThatItsHeaderFrameDoesNotDescribe) {
     }
 }
 
+// Each file that was joined on kept its tag, picture and all, which lies between the frames; without a
+// header frame, the size tells nothing.
+TEST_F(Reading, CountsTheFramesOfJoinedFilesThatKeptTheirTags) {
+    const Bytes encodings[] = {MakeLameMp3({"-t", "-b128"}, 44100, 2, 5), MakeMp3({.seconds = 5})};
+    for (const Bytes& audio : encodings) {
+        WriteBytes(folder / "tagged.mp3", audio);
+        SaveWithMutagen(folder / "tagged.mp3", "[TIT2(encoding=3, text='Part'), APIC(encoding=3, mime='image/jpeg', "
+                                               "type=3, desc='', data=__import__('random').Random(1).randbytes(20000))]");
+        const Bytes tagged = ReadBytes(folder / "tagged.mp3");
+        ExpectToPlayAsMpg123Does(tagged + tagged, std::to_string(tagged.size()) + " bytes, twice");
+    }
+}
+
 // Repair tools rewrite the header frame, and each has its own idea of what it counts: vbrfix counts the
 // audio frames alone, and more bytes than it leaves; mp3val counts the header frame as well, and leaves
 // the checksum of LAME's extension as it found it.

@@ -2,6 +2,7 @@
 
 #include "plugin/mpeg/frame_walker.h"
 
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -74,7 +75,7 @@ bool IsPlayedOn(const MpegFrameHeader& first, const MpegFrameHeader& header) {
 }
 
 struct WalkTotals {
-    MpegFrameHeader first;
+    FileFrame first;
     int64_t samples = 0;
     int64_t bytes = 0;
     bool bitrateChanged = false;
@@ -85,18 +86,19 @@ struct WalkTotals {
 // find, since samples beyond a file's length are out of a host's reach.
 WalkTotals WalkFrames(HANDLE file, int64_t start, int64_t end, uint32_t flags, int64_t sampleLimit) {
     WalkTotals totals;
-    if (FAILED(ReadNextFrameHeader(file, totals.first, true, start))) return totals;
+    totals.first.offset = start;
+    if (FAILED(ReadNextFrameHeader(file, totals.first.header, true, totals.first.offset))) return totals;
     FileWindow window(file, end);
-    FrameWalker walker(window, start, FrameSync(totals.first));
+    FrameWalker walker(window, totals.first.offset, FrameSync(totals.first.header));
     FileFrame frame;
     // The decoder leaves out a last frame that the file cuts short.
     while ((totals.samples < sampleLimit || totals.bitrateChanged) &&
            walker.Next(frame, flags & SCAN_RESYNC ? kAnyJunk : 0) && frame.End() <= end) {
-        if ((flags & kScanAsPlayed) && !IsPlayedOn(totals.first, frame.header)) {
+        if ((flags & kScanAsPlayed) && !IsPlayedOn(totals.first.header, frame.header)) {
             totals.formatChanged = true;
             break;
         }
-        totals.bitrateChanged |= FrameBitrate(frame.header) != FrameBitrate(totals.first);
+        totals.bitrateChanged |= FrameBitrate(frame.header) != FrameBitrate(totals.first.header);
         totals.samples += frame.header.samples;
         totals.bytes += frame.header.length;
     }
@@ -111,6 +113,13 @@ std::optional<FileFrame> FindLastFrame(HANDLE file, int64_t start, int64_t end) 
     std::optional<FileFrame> last;
     for (FileFrame frame; walker.Next(frame, kResyncPositions) && frame.End() <= end;) last = frame;
     return last;
+}
+
+// A last frame at the first one's bit rate stands where a constant bit rate puts it, unless other bytes lie
+// between the two. Of another bit rate, it tells nothing of that.
+bool EndsInStep(const FileFrame& first, const FileFrame& last) {
+    return IsPlayedOn(first.header, last.header) &&
+           (FrameBitrate(last.header) != FrameBitrate(first.header) || CbrFrameNumber(first, last));
 }
 
 }  // namespace
@@ -197,16 +206,17 @@ int64_t CountSamplesExact(HANDLE file, int64_t start, uint32_t flags, bool* bitr
 }
 
 // Where the walk met no change, the size tells the length, provided that the file ends in frames like the
-// first: joined files of another rate or channels, or junk at the end, are only measured by a walk. Opening
-// stays as quick for a long file as for a short one wherever the format holds.
+// first, and at the bit rate of the first where a constant bit rate would put them: joined files of another
+// rate or channels, a tag between joined files, or junk at the end are only measured by a walk. Opening
+// stays as quick for a long file as for a short one wherever the frames follow one another.
 int64_t EstimateSampleCountWithBytes(HANDLE file, int64_t start, int64_t end, uint32_t flags, bool* bitrateChanged,
                                      int64_t* bytes) {
     WalkTotals totals = WalkFrames(file, start, end, flags, kEstimateSamples);
     if (!totals.bitrateChanged && !totals.formatChanged && totals.samples > 0) {
         const std::optional<FileFrame> last = FindLastFrame(file, start, end);
-        if (last && IsPlayedOn(totals.first, last->header)) {
+        if (last && EndsInStep(totals.first, *last)) {
             totals.bytes = last->End() - start;
-            totals.samples = ExtrapolateSampleCount(totals.bytes, totals.first);
+            totals.samples = ExtrapolateSampleCount(totals.bytes, totals.first.header);
         } else {
             totals = WalkFrames(file, start, end, flags | kScanAsPlayed, INT64_MAX);
         }
@@ -222,6 +232,15 @@ int64_t EstimateSampleCount(HANDLE file, int64_t start, int64_t end, uint32_t fl
 
 // In whole frames, and in whole numbers: the padding bits let a constant bit rate's frames fall behind
 // their nominal size by up to a byte, and files joined end to end by a byte each.
+std::optional<int64_t> CbrFrameNumber(const FileFrame& first, const FileFrame& frame) {
+    if (FrameBitrate(frame.header) != FrameBitrate(first.header)) return std::nullopt;
+    const double frameBytes = first.header.samples / 8.0 * FrameBitrate(first.header) / FrameSampleRate(first.header);
+    const auto distance = static_cast<double>(frame.offset - first.offset);
+    const int64_t number = std::llround(distance / frameBytes);
+    if (std::abs(distance - number * frameBytes) > kPaddingSlackBytes) return std::nullopt;
+    return number;
+}
+
 int64_t ExtrapolateSampleCount(int64_t bytes, const MpegFrameHeader& header) {
     const int64_t frameBytesTimesRate = int64_t{FrameBitrate(header) / 8} * header.samples;
     const int64_t sampleRate = FrameSampleRate(header);
