@@ -230,8 +230,6 @@ int64_t EstimateSampleCount(HANDLE file, int64_t start, int64_t end, uint32_t fl
     return EstimateSampleCountWithBytes(file, start, end, flags | kScanAsPlayed, bitrateChanged, nullptr);
 }
 
-// In whole frames, and in whole numbers: the padding bits let a constant bit rate's frames fall behind
-// their nominal size by up to a byte, and files joined end to end by a byte each.
 std::optional<int64_t> CbrFrameNumber(const FileFrame& first, const FileFrame& frame) {
     if (FrameBitrate(frame.header) != FrameBitrate(first.header)) return std::nullopt;
     const double frameBytes = first.header.samples / 8.0 * FrameBitrate(first.header) / FrameSampleRate(first.header);
@@ -241,6 +239,8 @@ std::optional<int64_t> CbrFrameNumber(const FileFrame& first, const FileFrame& f
     return number;
 }
 
+// In whole frames, and in whole numbers: the padding bits let a constant bit rate's frames fall behind
+// their nominal size by up to a byte, and files joined end to end by a byte each.
 int64_t ExtrapolateSampleCount(int64_t bytes, const MpegFrameHeader& header) {
     const int64_t frameBytesTimesRate = int64_t{FrameBitrate(header) / 8} * header.samples;
     const int64_t sampleRate = FrameSampleRate(header);
