@@ -115,13 +115,6 @@ std::optional<FileFrame> FindLastFrame(HANDLE file, int64_t start, int64_t end) 
     return last;
 }
 
-// A last frame at the first one's bit rate stands where a constant bit rate puts it, unless other bytes lie
-// between the two. Of another bit rate, it tells nothing of that.
-bool EndsInStep(const FileFrame& first, const FileFrame& last) {
-    return IsPlayedOn(first.header, last.header) &&
-           (FrameBitrate(last.header) != FrameBitrate(first.header) || CbrFrameNumber(first, last));
-}
-
 }  // namespace
 
 HRESULT ReadNextFrameHeader(HANDLE file, MpegFrameHeader& header, bool resync, int64_t& offset) {
@@ -206,15 +199,14 @@ int64_t CountSamplesExact(HANDLE file, int64_t start, uint32_t flags, bool* bitr
 }
 
 // Where the walk met no change, the size tells the length, provided that the file ends in frames like the
-// first, and at the bit rate of the first where a constant bit rate would put them: joined files of another
-// rate or channels, a tag between joined files, or junk at the end are only measured by a walk. Opening
-// stays as quick for a long file as for a short one wherever the frames follow one another.
+// first: joined files of another rate or channels, or junk at the end, are only measured by a walk. Opening
+// stays as quick for a long file as for a short one wherever the format holds.
 int64_t EstimateSampleCountWithBytes(HANDLE file, int64_t start, int64_t end, uint32_t flags, bool* bitrateChanged,
                                      int64_t* bytes) {
     WalkTotals totals = WalkFrames(file, start, end, flags, kEstimateSamples);
     if (!totals.bitrateChanged && !totals.formatChanged && totals.samples > 0) {
         const std::optional<FileFrame> last = FindLastFrame(file, start, end);
-        if (last && EndsInStep(totals.first, *last)) {
+        if (last && IsPlayedOn(totals.first.header, last->header)) {
             totals.bytes = last->End() - start;
             totals.samples = ExtrapolateSampleCount(totals.bytes, totals.first.header);
         } else {
@@ -228,6 +220,11 @@ int64_t EstimateSampleCountWithBytes(HANDLE file, int64_t start, int64_t end, ui
 
 int64_t EstimateSampleCount(HANDLE file, int64_t start, int64_t end, uint32_t flags, bool* bitrateChanged) {
     return EstimateSampleCountWithBytes(file, start, end, flags | kScanAsPlayed, bitrateChanged, nullptr);
+}
+
+bool EndsInStep(HANDLE file, const FileFrame& first, int64_t end) {
+    const std::optional<FileFrame> last = FindLastFrame(file, first.offset, end);
+    return last && (FrameBitrate(last->header) != FrameBitrate(first.header) || CbrFrameNumber(first, *last));
 }
 
 std::optional<int64_t> CbrFrameNumber(const FileFrame& first, const FileFrame& frame) {

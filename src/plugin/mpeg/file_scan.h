@@ -47,5 +47,9 @@ inline constexpr double kPaddingSlackBytes = 2;
 // The number of a frame in a stream of constant bit rate. Nothing when the frame isn't where such a
 // stream would have one.
 std::optional<int64_t> CbrFrameNumber(const FileFrame& first, const FileFrame& frame);
+// Whether the last frame before `end`, where it has the first one's bit rate, stands where a constant bit
+// rate puts it. Bytes other than frames between the two, such as a tag, put it out of step; so do more
+// than a few files joined end to end.
+bool EndsInStep(HANDLE file, const FileFrame& first, int64_t end);
 // The samples that `bytes` of frames like this one hold.
 int64_t ExtrapolateSampleCount(int64_t bytes, const MpegFrameHeader& header);

@@ -74,12 +74,19 @@ StreamLength CountLength(HANDLE file, const AudioLayout& layout) {
     return length;
 }
 
+// Files joined with their tags hold tags between their frames too, which the size would take for audio,
+// so a file that begins with a tag and whose frames fall out of step is counted. Without a tag the step
+// tells too little to pay for a walk through a long file: files joined without tags also fall out of
+// step, by up to a byte at each join, and their size still tells their length to a frame.
 StreamLength EstimateLength(HANDLE file, const AudioLayout& layout) {
     const FileFrame& first = layout.firstFrame;
     StreamLength length;
     length.samples = EstimateSampleCount(file, first.offset, layout.dataEnd, SCAN_RESYNC, &length.isVbr);
+    if (length.isVbr) return length;
     // A short file is cheap to count.
-    return length.isVbr || length.samples >= kEstimateSamples ? length : CountLength(file, layout);
+    if (length.samples < kEstimateSamples) return CountLength(file, layout);
+    const bool tagged = layout.tagFlags & FILE_TAG_ID3V2;
+    return tagged && !EndsInStep(file, first, layout.dataEnd) ? CountLength(file, layout) : length;
 }
 
 StreamLength MeasureLength(HANDLE file, const AudioLayout& layout, uint32_t mode) {
