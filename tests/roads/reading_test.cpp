@@ -44,6 +44,18 @@ protected:
         return {library, path, flags};
     }
 
+    // The length that a host is told, the samples that it gets and those that mpg123 plays are the same,
+    // also for a host that opens the file and jumps straight to its end.
+    void ExpectToPlayAsMpg123Does(const Bytes& bytes, const std::string& what) {
+        const OpenedFile file = Open(bytes);
+        const Pcm theirs = DecodeWithMpg123(path);
+        EXPECT_EQ(file.Length() * file.Format().nChannels, std::ssize(theirs)) << what;
+        const Pcm ours = ReadAll(file);
+        ASSERT_EQ(ours.size(), theirs.size()) << what;
+        EXPECT_LE(MaxDifference(ours, theirs), 1) << what;
+        ExpectRandomReadsMatch({library, path, MEDIA_OPEN_SEEK_INDEX}, ours);
+    }
+
     TempFolder folder;
     int files = 0;
     Path path;
@@ -213,24 +225,86 @@ const ForeignFile kForeignFiles[] = {
 INSTANTIATE_TEST_SUITE_P(, OtherEncoders, testing::ValuesIn(kForeignFiles),
                          [](const auto& test) { return test.param.name; });
 
-// A download broken off, or files joined end to end: the first frame's counts, or the size, are of
-// other bytes than the frames that play.
+// A download broken off, early or inside its last frame, or files joined end to end: the first frame's
+// counts, or the size, are of other bytes than the frames that play.
 TEST_F(Reading, CountsTheFramesOfAFileThatItsHeaderFrameDoesNotDescribe) {
     const std::vector<Word> encodings[] = {{"-V2"}, {"-b128"}, {"-b128", "-t"}};
     for (const std::vector<Word>& options : encodings) {
         const Bytes lame = MakeLameMp3(options, 44100, 2, 4);
         // Long enough for the length to be estimated without a header frame, and most of a frame over.
         const size_t cut = WalkFrames(lame)[130].offset + 300;
-        for (const Bytes& bytes : {Bytes(lame.begin(), lame.begin() + cut), lame + lame}) {
-            const OpenedFile file = Open(bytes);
-            const Pcm theirs = DecodeWithMpg123(path);
-            const std::string what = options.back().text + ", " + std::to_string(bytes.size()) + " bytes";
-            EXPECT_EQ(file.Length() * 2, std::ssize(theirs)) << what;
-            const Pcm ours = ReadAll(file);
-            ASSERT_EQ(ours.size(), theirs.size()) << what;
-            EXPECT_LE(MaxDifference(ours, theirs), 1);
-            ExpectRandomReadsMatch({library, path, MEDIA_OPEN_SEEK_INDEX}, ours);
-        }
+        const Bytes changed[] = {Bytes(lame.begin(), lame.begin() + cut), Bytes(lame.begin(), lame.end() - 300),
+                                 lame + lame};
+        for (const Bytes& bytes : changed)
+            ExpectToPlayAsMpg123Does(bytes, options.back().text + ", " + std::to_string(bytes.size()) + " bytes");
+    }
+}
+
+// Each file that was joined on kept its tag, picture and all, which lies between the frames; without a
+// header frame, the size tells nothing.
+TEST_F(Reading, CountsTheFramesOfJoinedFilesThatKeptTheirTags) {
+    const Bytes encodings[] = {MakeLameMp3({"-t", "-b128"}, 44100, 2, 5), MakeMp3({.seconds = 5})};
+    for (const Bytes& audio : encodings) {
+        WriteBytes(folder / "tagged.mp3", audio);
+        SaveWithMutagen(folder / "tagged.mp3", "[TIT2(encoding=3, text='Part'), APIC(encoding=3, mime='image/jpeg', "
+                                               "type=3, desc='', data=__import__('random').Random(1).randbytes(20000))]");
+        const Bytes tagged = ReadBytes(folder / "tagged.mp3");
+        ExpectToPlayAsMpg123Does(tagged + tagged, std::to_string(tagged.size()) + " bytes, twice");
+    }
+}
+
+// Repair tools rewrite the header frame, and each has its own idea of what it counts: vbrfix counts the
+// audio frames alone, and more bytes than it leaves; mp3val counts the header frame as well, and leaves
+// the checksum of LAME's extension as it found it.
+TEST_F(Reading, TellsTheLengthOfAFileThatARepairToolRebuilt) {
+    const Bytes vbr = MakeLameMp3({"-V2"}, 44100, 2, 6);
+    const Bytes cbr = MakeLameMp3({"-b128"}, 44100, 2, 6);
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"vbrfix", RebuiltByVbrfix(MakeLameMp3({"-t", "-V2"}, 44100, 2, 6))},
+        {"mp3val, cut", RebuiltByMp3val(Bytes(vbr.begin(), vbr.end() - 300))},
+        {"mp3val, cut at a constant bit rate", RebuiltByMp3val(Bytes(cbr.begin(), cbr.end() - 300))},
+        {"mp3val, joined", RebuiltByMp3val(vbr + vbr)},
+    };
+    for (const auto& [what, bytes] : cases) ExpectToPlayAsMpg123Does(bytes, what);
+}
+
+// Its Xing frame counts itself and has nothing after its fields, as ours does.
+TEST_F(Reading, TellsTheLengthOfAFileThatGStreamersXingMuxerHeaded) {
+    if (!HasXingMuxer()) GTEST_SKIP() << "GStreamer's Xing muxer is not installed";
+    const Bytes muxed = MakeXingMuxedMp3();
+    ExpectToPlayAsMpg123Does(muxed, "as muxed");
+    ExpectToPlayAsMpg123Does(Bytes(muxed.begin(), muxed.end() - 300), "cut");
+}
+
+// The decoder ends where the rate or the channels change, and so must the length, wherever the change
+// lies: a host that opens the file and reads at once near its end gets what it was told is there.
+TEST_F(Reading, EndsTheLengthOfJoinedFilesWhereTheFormatChanges) {
+    const struct {
+        const char* what;
+        Bytes first;
+        Bytes second;
+    } cases[] = {
+        {"48000 Hz after 6 s of 44100 Hz", MakeLameMp3({"-t"}, 44100, 2, 6), MakeLameMp3({"-t"}, 48000, 2, 4)},
+        {"48000 Hz after 2 s of 44100 Hz", MakeLameMp3({"-t"}, 44100, 2, 2), MakeLameMp3({"-t"}, 48000, 2, 4)},
+        {"mono after 2 s of stereo", MakeMp3({44100, 2, 128, 2}), MakeMp3({44100, 1, 128, 8})},
+        {"48000 Hz after 6 s of 44100 Hz, both with a Xing frame", MakeLameMp3({"-V2"}, 44100, 2, 6),
+         MakeLameMp3({"-V2"}, 48000, 2, 4)},
+    };
+    for (const auto& [what, first, second] : cases) {
+        WriteBytes(folder / "first.mp3", first);
+        const Pcm theirs = DecodeWithMpg123(folder / "first.mp3");
+        const OpenedFile file = Open(first + second);
+        EXPECT_EQ(file.Length() * 2, std::ssize(theirs)) << what;
+        const Pcm ours = ReadAll(file);
+        ASSERT_EQ(ours.size(), theirs.size()) << what;
+        EXPECT_LE(MaxDifference(ours, theirs), 1) << what;
+        const Pcm end = OpenedFile(library, path).Read(file.Length() - 1000, 1000);
+        ASSERT_EQ(end.size(), 2000u) << what;
+        EXPECT_LE(MaxDifference(end, std::span(ours).last(2000)), 1) << what;
+        ExpectRandomReadsMatch(file, ours);
     }
 }
 
@@ -278,8 +352,8 @@ TEST_F(Reading, PassesOverJunkAndForeignTagsWithoutLosingOrInventingAFrame) {
 
     for (const uint32_t flags : {0u, MEDIA_OPEN_SEEK_INDEX}) {
         const OpenedFile file = Open(bytes, flags);
-        // The estimated length takes the junk for audio, and the stream ends before it.
-        EXPECT_TRUE(file.Read(file.Length() - 10, 10).empty());
+        // The file doesn't end in frames, so the size tells nothing and the length is counted.
+        EXPECT_EQ(file.Length() * 2, std::ssize(straight));
         EXPECT_EQ(ReadAll(file), straight);
         ExpectRandomReadsMatch(file, straight);
     }

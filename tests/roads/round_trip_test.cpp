@@ -43,6 +43,23 @@ TEST_F(RoundTrip, OurOwnXingFileKeepsItsLengthAndItsStart) {
     EXPECT_LE(MaxDifference(ours, theirs), 1);
 }
 
+// A download of one of our VBRI files, broken off inside its last frame: the frame's counts are of more
+// bytes than the file holds.
+TEST_F(RoundTrip, OurOwnVbriFileCutShortTellsTheLengthThatItDelivers) {
+    Configure(9);
+    ASSERT_EQ(Write(ToneSource(44100, 2, 30000).Get()), S_FALSE);
+    Bytes file = ReadBytes(path);
+    ASSERT_EQ(BigEndianAt(file, 36, 4), BigEndianAt(ToBytes("VBRI"), 0, 4));
+    file.resize(file.size() - 300);
+    WriteBytes(path, file);
+    const host::OpenedFile opened(library, path);
+    EXPECT_EQ(std::ssize(opened.Read(0, opened.Length() + 1000)), opened.Length() * 2);
+    EXPECT_EQ(host::OpenedFile(library, path).Read(opened.Length() - 100, 100).size(), 200u);
+    // mpg123 plays the VBRI frame too, and passes over none of the delay that it declares.
+    const int64_t delay = BigEndianAt(file, 42, 2);
+    EXPECT_EQ(std::ssize(DecodeWithMpg123(path)), (opened.Length() + delay) * 2);
+}
+
 TEST_F(RoundTrip, AnOpenedMp3IsSavedAgainWithItsOwnSettingsButNotOverItself) {
     const Path original = folder / "original.mp3";
     RunFfmpeg(

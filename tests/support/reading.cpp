@@ -12,6 +12,12 @@ std::string Sweeps(int sampleRate, int channels, double seconds) {
     return sound + ":s=" + to_string(sampleRate) + ":d=" + to_string(seconds);
 }
 
+Path WriteSweeps(const TempFolder& folder, int sampleRate, int channels, double seconds) {
+    const Path wav = folder / "sound.wav";
+    RunFfmpeg({"-f", "lavfi", "-i", Sweeps(sampleRate, channels, seconds), wav});
+    return wav;
+}
+
 }  // namespace
 
 Bytes MakeMp3(const Mp3Recipe& recipe) {
@@ -27,11 +33,37 @@ Bytes MakeMp3(const Mp3Recipe& recipe) {
 
 Bytes MakeLameMp3(std::vector<Word> options, int sampleRate, int channels, double seconds) {
     const TempFolder folder;
-    RunFfmpeg({"-f", "lavfi", "-i", Sweeps(sampleRate, channels, seconds), folder / "sound.wav"});
     options.insert(options.begin(), {"lame", "--quiet"});
-    options.insert(options.end(), {folder / "sound.wav", folder / "made.mp3"});
+    options.insert(options.end(), {WriteSweeps(folder, sampleRate, channels, seconds), folder / "made.mp3"});
     RunTool(options);
     return ReadBytes(folder / "made.mp3");
+}
+
+bool HasXingMuxer() { return TryTool({"gst-inspect-1.0", "--exists", "xingmux"}).exitCode == 0; }
+
+Bytes MakeXingMuxedMp3(int sampleRate, int channels, double seconds) {
+    const TempFolder folder;
+    const Path made = folder / "made.mp3";
+    RunTool({"gst-launch-1.0", "-q", "filesrc", "location=" + Word(WriteSweeps(folder, sampleRate, channels, seconds)).text,
+             "!", "wavparse", "!", "audioconvert", "!", "lamemp3enc", "target=quality", "quality=2", "!", "xingmux",
+             "!", "filesink", "location=" + Word(made).text});
+    return ReadBytes(made);
+}
+
+Bytes RebuiltByVbrfix(const Bytes& file) {
+    const TempFolder folder;
+    WriteBytes(folder / "in.mp3", file);
+    // It leaves a log and a scratch file in the folder that it runs in.
+    RunTool({"/bin/sh", "-c", R"(cd "$0" && exec vbrfix in.mp3 out.mp3)", folder.Get()});
+    return ReadBytes(folder / "out.mp3");
+}
+
+Bytes RebuiltByMp3val(const Bytes& file) {
+    const TempFolder folder;
+    const Path path = folder / "file.mp3";
+    WriteBytes(path, file);
+    RunTool({"mp3val", "-f", "-nb", path});
+    return ReadBytes(path);
 }
 
 // mpg123 writes its raw output in the machine's order, which is ours.

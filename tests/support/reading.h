@@ -22,6 +22,15 @@ Bytes MakeMp3(const Mp3Recipe& recipe);
 // The same sound, encoded by lame with its own defaults and these options. No tags.
 Bytes MakeLameMp3(std::vector<Word> options, int sampleRate = 44100, int channels = 2, double seconds = 10);
 
+// The same sound, encoded by GStreamer's LAME element and headed by its Xing muxer, where GStreamer is
+// installed.
+bool HasXingMuxer();
+Bytes MakeXingMuxedMp3(int sampleRate = 44100, int channels = 2, double seconds = 10);
+
+// A file as the repair tools that users run over their collections leave it.
+Bytes RebuiltByVbrfix(const Bytes& file);
+Bytes RebuiltByMp3val(const Bytes& file);
+
 // Every sample of every audio frame, interleaved: mpg123 without gapless trimming. Other encoders' files
 // are judged by it.
 Pcm DecodeWithMpg123(const Path& path);

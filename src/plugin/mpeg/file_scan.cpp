@@ -2,6 +2,9 @@
 
 #include "plugin/mpeg/frame_walker.h"
 
+#include <cmath>
+#include <optional>
+
 namespace {
 
 constexpr int kId3v1Bytes = 128;
@@ -72,37 +75,43 @@ bool IsPlayedOn(const MpegFrameHeader& first, const MpegFrameHeader& header) {
 }
 
 struct WalkTotals {
-    MpegFrameHeader first;
+    FileFrame first;
     int64_t samples = 0;
     int64_t bytes = 0;
     bool bitrateChanged = false;
+    bool formatChanged = false;  // The walk ended where the decoder does, at a frame of another format.
 };
 
 // Goes past `sampleLimit` only once the bit rate has changed. It counts the frames that the decoder will
 // find, since samples beyond a file's length are out of a host's reach.
 WalkTotals WalkFrames(HANDLE file, int64_t start, int64_t end, uint32_t flags, int64_t sampleLimit) {
     WalkTotals totals;
-    if (FAILED(ReadNextFrameHeader(file, totals.first, true, start))) return totals;
+    totals.first.offset = start;
+    if (FAILED(ReadNextFrameHeader(file, totals.first.header, true, totals.first.offset))) return totals;
     FileWindow window(file, end);
-    FrameWalker walker(window, start, FrameSync(totals.first));
+    FrameWalker walker(window, totals.first.offset, FrameSync(totals.first.header));
     FileFrame frame;
     // The decoder leaves out a last frame that the file cuts short.
     while ((totals.samples < sampleLimit || totals.bitrateChanged) &&
-           walker.Next(frame, flags & SCAN_RESYNC ? kAnyJunk : 0) && frame.End() <= end &&
-           (!(flags & kScanAsPlayed) || IsPlayedOn(totals.first, frame.header))) {
-        totals.bitrateChanged |= FrameBitrate(frame.header) != FrameBitrate(totals.first);
+           walker.Next(frame, flags & SCAN_RESYNC ? kAnyJunk : 0) && frame.End() <= end) {
+        if ((flags & kScanAsPlayed) && !IsPlayedOn(totals.first.header, frame.header)) {
+            totals.formatChanged = true;
+            break;
+        }
+        totals.bitrateChanged |= FrameBitrate(frame.header) != FrameBitrate(totals.first.header);
         totals.samples += frame.header.samples;
         totals.bytes += frame.header.length;
     }
     return totals;
 }
 
-// A file broken off ends in part of a frame, which the decoder leaves out. `end` when no frame is found.
-int64_t EndOfLastFrame(HANDLE file, int64_t start, int64_t end) {
+// A file broken off ends in part of a frame, which the decoder leaves out. Nothing when the file's end
+// holds no frame.
+std::optional<FileFrame> FindLastFrame(HANDLE file, int64_t start, int64_t end) {
     FileWindow window(file, end);
     FrameWalker walker(window, std::max(start, end - kTailBytes), {});
-    int64_t last = end;
-    for (FileFrame frame; walker.Next(frame, kResyncPositions) && frame.End() <= end;) last = frame.End();
+    std::optional<FileFrame> last;
+    for (FileFrame frame; walker.Next(frame, kResyncPositions) && frame.End() <= end;) last = frame;
     return last;
 }
 
@@ -189,12 +198,20 @@ int64_t CountSamplesExact(HANDLE file, int64_t start, uint32_t flags, bool* bitr
     return totals.samples;
 }
 
+// Where the walk met no change, the size tells the length, provided that the file ends in frames like the
+// first: joined files of another rate or channels, or junk at the end, are only measured by a walk. Opening
+// stays as quick for a long file as for a short one wherever the format holds.
 int64_t EstimateSampleCountWithBytes(HANDLE file, int64_t start, int64_t end, uint32_t flags, bool* bitrateChanged,
                                      int64_t* bytes) {
     WalkTotals totals = WalkFrames(file, start, end, flags, kEstimateSamples);
-    if (!totals.bitrateChanged && totals.samples > 0) {
-        totals.bytes = EndOfLastFrame(file, start, end) - start;
-        totals.samples = ExtrapolateSampleCount(totals.bytes, totals.first);
+    if (!totals.bitrateChanged && !totals.formatChanged && totals.samples > 0) {
+        const std::optional<FileFrame> last = FindLastFrame(file, start, end);
+        if (last && IsPlayedOn(totals.first.header, last->header)) {
+            totals.bytes = last->End() - start;
+            totals.samples = ExtrapolateSampleCount(totals.bytes, totals.first.header);
+        } else {
+            totals = WalkFrames(file, start, end, flags | kScanAsPlayed, INT64_MAX);
+        }
     }
     if (bitrateChanged) *bitrateChanged = totals.bitrateChanged;
     if (bytes) *bytes = totals.bytes;
@@ -203,6 +220,20 @@ int64_t EstimateSampleCountWithBytes(HANDLE file, int64_t start, int64_t end, ui
 
 int64_t EstimateSampleCount(HANDLE file, int64_t start, int64_t end, uint32_t flags, bool* bitrateChanged) {
     return EstimateSampleCountWithBytes(file, start, end, flags | kScanAsPlayed, bitrateChanged, nullptr);
+}
+
+bool EndsInStep(HANDLE file, const FileFrame& first, int64_t end) {
+    const std::optional<FileFrame> last = FindLastFrame(file, first.offset, end);
+    return last && (FrameBitrate(last->header) != FrameBitrate(first.header) || CbrFrameNumber(first, *last));
+}
+
+std::optional<int64_t> CbrFrameNumber(const FileFrame& first, const FileFrame& frame) {
+    if (FrameBitrate(frame.header) != FrameBitrate(first.header)) return std::nullopt;
+    const double frameBytes = first.header.samples / 8.0 * FrameBitrate(first.header) / FrameSampleRate(first.header);
+    const auto distance = static_cast<double>(frame.offset - first.offset);
+    const int64_t number = std::llround(distance / frameBytes);
+    if (std::abs(distance - number * frameBytes) > kPaddingSlackBytes) return std::nullopt;
+    return number;
 }
 
 // In whole frames, and in whole numbers: the padding bits let a constant bit rate's frames fall behind

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "foundation/status.h"
-#include "plugin/mpeg/frame_header.h"
+#include "plugin/mpeg/frame_walker.h"
+
+#include <optional>
 
 // How many positions a search for a header tries.
 inline constexpr int kResyncPositions = 2048;
@@ -40,5 +42,14 @@ int64_t EstimateSampleCountWithBytes(HANDLE file, int64_t start, int64_t end, ui
                                      int64_t* bytes);
 int64_t EstimateSampleCount(HANDLE file, int64_t start, int64_t end, uint32_t flags, bool* bitrateChanged);
 
+// Encoders differ in where they begin to pad, and files joined end to end are a byte out at each join.
+inline constexpr double kPaddingSlackBytes = 2;
+// The number of a frame in a stream of constant bit rate. Nothing when the frame isn't where such a
+// stream would have one.
+std::optional<int64_t> CbrFrameNumber(const FileFrame& first, const FileFrame& frame);
+// Whether the last frame before `end`, where it has the first one's bit rate, stands where a constant bit
+// rate puts it. Bytes other than frames between the two, such as a tag, put it out of step; so do more
+// than a few files joined end to end.
+bool EndsInStep(HANDLE file, const FileFrame& first, int64_t end);
 // The samples that `bytes` of frames like this one hold.
 int64_t ExtrapolateSampleCount(int64_t bytes, const MpegFrameHeader& header);

@@ -21,6 +21,25 @@ bool HasOnlyZerosAfter(ByteSpan frame, size_t fieldsEnd, int frameLength) {
     return std::ranges::all_of(frame.subspan(fieldsEnd, end - fieldsEnd), [](uint8_t byte) { return byte == 0; });
 }
 
+// The extension that LAME writes, and ffmpeg after it, ends with a checksum of the frame up to there.
+constexpr size_t kExtensionBytes = 36;
+constexpr size_t kExtensionChecksumOffset = 34;
+
+uint16_t ExtensionChecksum(ByteSpan bytes) {
+    uint16_t sum = 0;
+    for (const uint8_t byte : bytes) {
+        sum ^= byte;
+        for (int bit = 0; bit < 8; ++bit) sum = sum & 1 ? (sum >> 1) ^ 0xA001 : sum >> 1;
+    }
+    return sum;
+}
+
+bool HasStaleChecksum(ByteSpan frame, size_t fieldsEnd, int frameLength) {
+    const size_t offset = fieldsEnd + kExtensionChecksumOffset;
+    if (fieldsEnd + kExtensionBytes > std::min<size_t>(frame.size(), std::max(frameLength, 0))) return false;
+    return ExtensionChecksum(frame.first(offset)) != LoadBe<uint16_t>(&frame[offset]);
+}
+
 void ReadXingNumber(ByteReader& reader, bool present, bool fill, int32_t& field) {
     const int32_t value = present ? reader.ReadBe<int32_t>() : -1;
     if (fill || !present) field = value;
@@ -55,7 +74,10 @@ bool ParseXingFrame(XingFrameInfo& info, ByteSpan frame, int* frameLength, bool 
     const int32_t quality = info.flags & XING_HAS_QUALITY ? reader.ReadBe<int32_t>() : -1;
     info.quality = fill ? quality : -1;
 
-    info.countsItself = !isInfo && reader.Ok() && HasOnlyZerosAfter(frame, tagOffset + 4 + reader.Position(), length);
+    const size_t fieldsEnd = tagOffset + 4 + reader.Position();
+    const bool hasExtension = reader.Ok() && !HasOnlyZerosAfter(frame, fieldsEnd, length);
+    info.countsItself = !isInfo && reader.Ok() && !hasExtension;
+    info.isRewritten = hasExtension && HasStaleChecksum(frame, fieldsEnd, length);
     return true;
 }
 

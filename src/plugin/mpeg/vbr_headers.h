@@ -33,6 +33,9 @@ struct XingFrameInfo {
     bool isInfo = false;
     // Only this system's own frame counts itself among the frames; other encoders count the audio alone.
     bool countsItself = false;
+    // The checksum that ends an encoder's extension no longer matches: a repair tool has rewritten the
+    // fields since, and such tools differ over whether their count takes in the header frame.
+    bool isRewritten = false;
 };
 
 inline constexpr size_t kVbriTagOffset = 36;

@@ -33,12 +33,25 @@ bool HasPlaceholderCount(const AudioLayout& layout) {
     return (HasXingFrameCount(layout) && layout.xing->frames <= 1) || (layout.vbri && layout.vbri->frames <= 1);
 }
 
-// Its byte count is of the header frame and all that follows. Off by more than a frame, it was made for
-// other bytes: a download broken off, or the first of files joined end to end.
+// Its byte count is of the header frame and all that follows, and in every file that an encoder finished
+// the bytes held are exactly that many. Fewer mean a download broken off, or a repair tool that counted
+// more than it left; more than a frame over, other files were joined on.
 bool HasStaleByteCount(const AudioLayout& layout) {
-    if (!layout.xing || !(layout.xing->flags & XING_HAS_BYTES)) return false;
+    int64_t declared = 0;
+    if (layout.xing && (layout.xing->flags & XING_HAS_BYTES))
+        declared = static_cast<uint32_t>(layout.xing->bytes);
+    else if (layout.vbri)
+        declared = layout.vbri->bytes;
+    else
+        return false;
     const int64_t held = layout.dataEnd - layout.headerFrame;
-    return held <= UINT32_MAX && std::abs(held - static_cast<uint32_t>(layout.xing->bytes)) > kMaxFrameBytes;
+    return held <= UINT32_MAX && (held < declared || held > declared + kMaxFrameBytes);
+}
+
+// What a header frame says of the frames after it can't be taken on trust in any of these cases, and
+// only a walk tells what the decoder will play.
+bool HasUntrustedCount(const AudioLayout& layout) {
+    return HasPlaceholderCount(layout) || HasStaleByteCount(layout) || (layout.xing && layout.xing->isRewritten);
 }
 
 // A VBRI frame counts itself. A "Xing" frame says that the bit rate varies, whatever its quality field
@@ -51,23 +64,33 @@ std::optional<StreamLength> LengthFromVbrHeader(const AudioLayout& layout) {
     return std::nullopt;
 }
 
+// The VBRI frame's delay is passed over at the start of what is counted here.
 StreamLength CountLength(HANDLE file, const AudioLayout& layout) {
     StreamLength length;
     length.samples = CountSamplesExact(file, layout.firstFrame.offset, SCAN_RESYNC, &length.isVbr);
+    if (layout.vbri)
+        length.samples = std::max<int64_t>(
+            length.samples - VbriDecodedDelay(*layout.vbri, FrameSampleRate(layout.firstFrame.header)), 0);
     return length;
 }
 
+// Files joined with their tags hold tags between their frames too, which the size would take for audio,
+// so a file that begins with a tag and whose frames fall out of step is counted. Without a tag the step
+// tells too little to pay for a walk through a long file: files joined without tags also fall out of
+// step, by up to a byte at each join, and their size still tells their length to a frame.
 StreamLength EstimateLength(HANDLE file, const AudioLayout& layout) {
     const FileFrame& first = layout.firstFrame;
     StreamLength length;
     length.samples = EstimateSampleCount(file, first.offset, layout.dataEnd, SCAN_RESYNC, &length.isVbr);
+    if (length.isVbr) return length;
     // A short file is cheap to count.
-    return length.isVbr || length.samples >= kEstimateSamples ? length : CountLength(file, layout);
+    if (length.samples < kEstimateSamples) return CountLength(file, layout);
+    const bool tagged = layout.tagFlags & FILE_TAG_ID3V2;
+    return tagged && !EndsInStep(file, first, layout.dataEnd) ? CountLength(file, layout) : length;
 }
 
 StreamLength MeasureLength(HANDLE file, const AudioLayout& layout, uint32_t mode) {
-    if ((mode & MP3_LENGTH_EXACT) || HasPlaceholderCount(layout) || HasStaleByteCount(layout))
-        return CountLength(file, layout);
+    if ((mode & MP3_LENGTH_EXACT) || HasUntrustedCount(layout)) return CountLength(file, layout);
     if (const std::optional<StreamLength> declared = LengthFromVbrHeader(layout)) return *declared;
     if (mode & (MP3_LENGTH_ESTIMATE_WITH_BYTES | MP3_LENGTH_ESTIMATE)) return EstimateLength(file, layout);
     return {ExtrapolateSampleCount(layout.dataEnd - layout.firstFrame.offset, layout.firstFrame.header), false};

@@ -2,29 +2,13 @@
 #include "plugin/mpeg/file_scan.h"
 #include "plugin/reading/mp3_reader.h"
 
-#include <cmath>
-
 namespace {
 
 // A frame may borrow bits from earlier ones, so decoding starts well before the target.
 constexpr int64_t kSeekPreRoll = 11520;
 // The filter banks carry a granule's spectrum into the two granules after it.
 constexpr int64_t kFilterMemory = 2 * kGranuleSamples;
-// Encoders differ in where they begin to pad.
-constexpr double kPaddingSlackBytes = 2;
-
 constexpr int kTenths = 10;
-
-// The number of a frame in a stream of constant bit rate. Nothing when the frame isn't where such a
-// stream would have one.
-std::optional<int64_t> CbrFrameNumber(const FileFrame& first, const FileFrame& frame) {
-    if (FrameBitrate(frame.header) != FrameBitrate(first.header)) return std::nullopt;
-    const double frameBytes = first.header.samples / 8.0 * FrameBitrate(first.header) / FrameSampleRate(first.header);
-    const auto distance = static_cast<double>(frame.offset - first.offset);
-    const int64_t number = std::llround(distance / frameBytes);
-    if (std::abs(distance - number * frameBytes) > kPaddingSlackBytes) return std::nullopt;
-    return number;
-}
 
 bool FindFrameNear(FileWindow& window, int64_t offset, FileFrame& frame) {
     return FrameWalker(window, offset, {}).Next(frame, kResyncPositions);

@@ -24,17 +24,20 @@ bool ReadSniffBytes(HANDLE file, ByteSpan firstBytes, int64_t offset, MutableByt
     return SeekTo(file, offset) && ReadUpTo(file, out, size);
 }
 
-// A tagger may leave a second tag or zero padding before the audio, and the reader plays on past them:
-// so the header looked at is where the reader's search would find it. Other bytes still refuse the file.
+// A tagger may leave a second tag or zero padding before the audio, and some tools pad a file that has
+// no tag at all; the reader plays on past them, so the header looked at is where the reader's search
+// would find it. Other bytes still refuse the file.
 bool ReadFirstHeader(HANDLE file, ByteSpan firstBytes, uint8_t (&header)[kFrameHeaderBytes]) {
-    if (!HasTextAt(firstBytes, 0, "ID3")) {
+    const bool tagged = HasTextAt(firstBytes, 0, "ID3");
+    if (!tagged && firstBytes[0] != 0) {
         std::copy_n(firstBytes.data(), sizeof header, header);
         return true;
     }
-    if (firstBytes.size() < kMinTaggedSniffBytes) return false;
+    if (tagged && firstBytes.size() < kMinTaggedSniffBytes) return false;
+    const int64_t audio = tagged ? SkipId3v2Tags(file, 0, GetFileSize64(file)) : 0;
     uint8_t window[kResyncPositions + kFrameHeaderBytes - 1];
     size_t size = 0;
-    if (!ReadSniffBytes(file, firstBytes, SkipId3v2Tags(file, 0, GetFileSize64(file)), window, size)) return false;
+    if (!ReadSniffBytes(file, firstBytes, audio, window, size)) return false;
     const size_t padding = std::find_if(window, window + std::min<size_t>(size, kResyncPositions),
                                         [](uint8_t byte) { return byte != 0; }) - window;
     if (padding + sizeof header > size) return false;
