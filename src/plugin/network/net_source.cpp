@@ -78,6 +78,8 @@ HRESULT NetMp3Source::ParseFirstBlock(Deadline deadline) {
 
     const HRESULT headStatus = head_.ParseStreamHead(buffer);
     if (headStatus == E_BUSY) SendStatus(statusSink_, NET_STATUS_SERVER_FULL);
+    // A head that a failing or stalling server cut short is that server's fault, not the head's.
+    if (FAILED(headStatus)) RETURN_IF_FAILED(ring->GetResult());
     if (isRefusal && FAILED(headStatus)) return headStatus;
     if (isRefusal || FAILED(headStatus) || !ring_) return E_FILE_OPEN;
 
