@@ -8,9 +8,9 @@
 #include "tests/support/id3_bytes.h"
 #include "tests/support/listening.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/process_use.h"
 #include "tests/support/reading.h"
 #include "tests/support/window_driver.h"
-#include "tests/support/process_use.h"
 
 #include <algorithm>
 #include <atomic>

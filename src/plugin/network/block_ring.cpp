@@ -154,17 +154,24 @@ HRESULT NetBlockRing::Download() {
     size_t gathered = 0;
     while (running_) {
         DWORD available = 0;
-        const bool answered = AwaitBytes(available);
         DWORD count = 0;
-        const BOOL succeeded = answered && available > 0 &&
-                               InternetReadFile(url_.Get(), readBuffer_.data() + gathered,
-                                                std::min<DWORD>(available, blockSize_ - static_cast<DWORD>(gathered)), &count);
+        HRESULT result = S_OK;
+        if (!AwaitBytes(available)) {
+            result = E_FILE_READ;
+        } else if (available > 0) {
+            const DWORD room = blockSize_ - static_cast<DWORD>(gathered);
+            if (!InternetReadFile(url_.Get(), readBuffer_.data() + gathered, std::min(available, room), &count) &&
+                count == 0)
+                result = E_FILE_READ;
+        }
         gathered += count;
-        if (gathered > 0 && (count == 0 || gathered == blockSize_)) {
+        // Nothing more comes: the resource has ended, or the connection failed.
+        const bool ended = count == 0;
+        if (gathered == blockSize_ || (ended && gathered > 0)) {
             RETURN_IF_FAILED(PushBlock({readBuffer_.data(), gathered}));
             gathered = 0;
         }
-        if (count == 0) return answered && (available == 0 || succeeded) ? S_OK : E_FILE_READ;
+        if (ended) return result;
     }
     return S_OK;
 }
