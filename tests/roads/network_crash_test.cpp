@@ -4,6 +4,8 @@
 #include "tests/roads/listener.h"
 #include "tests/support/stack_overflow.h"
 
+#include <malloc.h>
+
 #include <iterator>
 
 namespace {
@@ -36,8 +38,10 @@ constexpr wchar_t kHeldLockVariable[] = L"KELMP3_TEST_HELD_LOCK";
 using LockLoaderFunction = LONG(WINAPI*)(ULONG flags, ULONG* disposition, ULONG_PTR* cookie);
 
 void TakeLock(const std::wstring& lock) {
-    if (lock == L"heap") {
+    if (lock == L"process heap") {
         HeapLock(GetProcessHeap());
+    } else if (lock == L"runtime heap") {
+        HeapLock(reinterpret_cast<HANDLE>(_get_heap_handle()));
     } else {
         static const auto lockLoader = FindExport<LockLoaderFunction>(GetModuleHandleW(L"ntdll"), "LdrLockLoaderLock");
         ULONG_PTR cookie = 0;
@@ -62,14 +66,14 @@ void CrashHolding(const std::wstring& lock) {
 
 // Each in a process of its own, which is this program run again for this test alone.
 TEST(NetworkCrash, AFaultWhileHoldingALockThatTheReportNeedsEndsTheProcess) {
-    wchar_t held[16] = {};
+    wchar_t held[32] = {};
     if (GetEnvironmentVariableW(kHeldLockVariable, held, std::size(held)) > 0) return CrashHolding(held);
 
     wchar_t program[MAX_PATH];
     GetModuleFileNameW(nullptr, program, MAX_PATH);
     const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string(test.test_suite_name()) + "." + test.name();
-    for (const wchar_t* lock : {L"heap", L"loader"}) {
+    for (const wchar_t* lock : {L"process heap", L"runtime heap", L"loader"}) {
         std::wstring command =
             L"\"" + std::wstring(program) + L"\" --gtest_filter=" + std::wstring(filter.begin(), filter.end());
         SetEnvironmentVariableW(kHeldLockVariable, lock);
