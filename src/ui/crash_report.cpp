@@ -13,11 +13,27 @@
 namespace {
 
 constexpr int kReportCapacity = 4096;
+// For the reporter to show that it can build the box. It needs a few milliseconds, and a machine under
+// heavy load may take a hundred times as long.
+constexpr DWORD kReadyPatienceMs = 5000;
+
+using GetHeapHandleFunction = intptr_t(__cdecl*)();
+
+// The C run time's heap, where the box's texts and tables are kept; null when it can't be found.
+HANDLE FindRuntimeHeap() {
+    const auto getHeapHandle = FindExport<GetHeapHandleFunction>(GetModuleHandleW(L"msvcrt"), "_get_heap_handle");
+    return getHeapHandle ? reinterpret_cast<HANDLE>(getHeapHandle()) : nullptr;
+}
 
 // Writes the report and shows the box for threads that have crashed. A thread whose stack has
 // overflowed has about a page left, less than the report, the error display and the dialog need
 // together, so that work is done here, on a thread with a stack of its own, started while there was room.
 // The crashed thread only hands over its exception and waits, in a few calls that need little stack.
+//
+// A fault may also come while the crashed thread holds a lock that the report and the box need: a heap's,
+// when the heap was already damaged, or the loader's. Nothing can be shown then, and the host would wait for
+// ever. So the reporter first takes each of them and lets go, and only that tells the crashed thread to wait
+// for the box; a thread that doesn't hear so in time ends the process, as the fault would have unhandled.
 class CrashReporter {
 public:
     // Null when the thread can't be had.
@@ -31,9 +47,13 @@ public:
     void Report(EXCEPTION_POINTERS* exception, const char* threadLabel) {
         WaitForSingleObject(turn_.Get(), INFINITE);
         // Left set when the thread before was ended while it waited.
+        ResetEvent(ready_.Get());
         ResetEvent(reported_.Get());
         request_ = {exception, threadLabel, GetCurrentThreadId()};
-        SignalObjectAndWait(requested_.Get(), reported_.Get(), INFINITE, FALSE);
+        // Ending the process allocates nothing and takes no lock of ours.
+        if (SignalObjectAndWait(requested_.Get(), ready_.Get(), kReadyPatienceMs, FALSE) != WAIT_OBJECT_0)
+            TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
+        WaitForSingleObject(reported_.Get(), INFINITE);
         ReleaseMutex(turn_.Get());
     }
 
@@ -57,8 +77,10 @@ private:
     bool Run() {
         turn_.Reset(CreateMutexW(nullptr, FALSE, nullptr));
         requested_.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        ready_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         reported_.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-        if (!turn_ || !requested_ || !reported_) return false;
+        if (!turn_ || !requested_ || !ready_ || !reported_) return false;
+        runtimeHeap_ = FindRuntimeHeap();
         // The thread runs our code for as long as the process lives, so the module must stay.
         HMODULE pinned = nullptr;
         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
@@ -71,16 +93,20 @@ private:
         for (;;) {
             WaitForSingleObject(self.requested_.Get(), INFINITE);
             // A fault of the report's own must not leave the crashed thread waiting.
-            RunGuarded([&] { ShowReport(self.request_); });
+            RunGuarded([&] { self.ShowReport(); });
+            SetEvent(self.ready_.Get());
             SetEvent(self.reported_.Get());
         }
     }
 
-    static void ShowReport(const Request& request) {
+    void ShowReport() {
         char report[kReportCapacity];
-        FormatExceptionReport(report, kReportCapacity, request.threadLabel, request.exception, 0, request.threadId);
+        // Under Wine the module names take the loader lock and the process heap's.
+        FormatExceptionReport(report, kReportCapacity, request_.threadLabel, request_.exception, 0, request_.threadId);
         wchar_t wideReport[kReportCapacity];
         AnsiToWide(wideReport, report);
+        TakeAndLetGoOfTheLocks();
+        SetEvent(ready_.Get());
 
         ClearErrorState();
         AddErrorContextLine(E_EXCEPTION_OCCURRED, GetMessageBoxService().defaultCaption);
@@ -88,10 +114,21 @@ private:
         ReportStatusError(nullptr, MB_ICONEXCLAMATION, kCurrentOperation, E_EXCEPTION_OCCURRED, nullptr, false);
     }
 
+    // Those that the box needs besides: the loader's, for the libraries of its controls, and the heaps.
+    void TakeAndLetGoOfTheLocks() const {
+        char path[MAX_PATH];
+        GetModuleFileNameA(nullptr, path, MAX_PATH);
+        for (const HANDLE heap : {GetProcessHeap(), runtimeHeap_}) {
+            if (heap && HeapLock(heap)) HeapUnlock(heap);
+        }
+    }
+
     UniqueHandle turn_;
     UniqueHandle requested_;
+    UniqueHandle ready_;  // The reporter has all that the box needs.
     UniqueHandle reported_;
     Request request_ = {};
+    HANDLE runtimeHeap_ = nullptr;
 };
 
 }  // namespace

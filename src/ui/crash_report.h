@@ -5,7 +5,8 @@
 #include "sdk/status_codes.h"
 
 // Shows the report in an error box and takes the exception; the faulting thread waits until the box is
-// closed. It passes on a misalignment, and everything while a debugger is attached.
+// closed. It passes on a misalignment, and everything while a debugger is attached. When the box can't be
+// built, because the faulting thread holds a lock that it needs, the process ends with the exception's code.
 LONG ExceptionReportFilter(EXCEPTION_POINTERS* exception, const char* threadLabel);
 
 // The box is built on a thread of the report's own, so that a thread that has run out of stack can

@@ -8,9 +8,9 @@
 #include "tests/support/id3_bytes.h"
 #include "tests/support/listening.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/process_use.h"
 #include "tests/support/reading.h"
 #include "tests/support/window_driver.h"
-#include "tests/support/process_use.h"
 
 #include <algorithm>
 #include <atomic>
@@ -120,6 +120,33 @@ TEST(HostileStream, ReleasedWhileTheServerIsSilent) {
         mayClose = true;
         WaitUntil([&] { return HaveEnded(started); }, "the download to end");
     });
+}
+
+// An open that a server holds up gives up, and leaves the download to end with the server's close; all that
+// the download still touches then must be its own.
+TEST(HostileStream, OpensThatTheServerHoldsUp) {
+    const Bytes body = MakeMp3({.kilobits = 128, .seconds = 2});
+    std::atomic<bool> release = false;
+    // WinINet's first use and the first guarded thread start threads that stay for the process.
+    {
+        ComPtr<INetMp3Source> source;
+        CheckedPlugin().Create<INetMp3Factory>()->OpenUrl(&source, LoopbackServer(body).Url().c_str(), 0);
+    }
+    for (const auto& [name, sendsHead, script] : StallingServers(body, release)) {
+        release = false;
+        const LoopbackServer server(script);
+        const std::set<unsigned long> before = ThreadIds();
+        std::set<unsigned long> started;
+        {
+            const auto factory = CheckedPlugin().Create<INetMp3Factory>();
+            ComPtr<INetMp3Source> source;
+            EXPECT_TRUE(FAILED(factory->OpenUrl(&source, server.Url().c_str(), 0))) << name;
+            std::ranges::set_difference(ThreadIds(), before, std::inserter(started, started.end()));
+        }
+        Sleep(500);
+        release = true;
+        WaitUntil([&] { return HaveEnded(started); }, name);
+    }
 }
 
 }  // namespace

@@ -117,6 +117,41 @@ TEST(BlockRing, CloseLeavesAWaitingReadToEndWithTheServersClose) {
     test::WaitUntil([&] { return left.expired(); }, "the download to end");
 }
 
+// Wine ignores WinINet's receive time-out, so the ring keeps it itself: a server is silent from the last
+// byte that came, not from when the download began to wait for a block.
+TEST(BlockRing, AServerSilentForTheReceiveTimeOutEndsTheDownloadWithAReadError) {
+    std::atomic<bool> release = false;
+    const struct {
+        const char* name;
+        LoopbackServer::Script script;
+        size_t bytes;
+        HRESULT result;
+    } cases[] = {
+        {"falls silent",
+         [&](const test::Connection& client) {
+             client.SendHead();
+             client.Send(CountingBytes(100));
+             for (int waited = 0; !release && waited < 20000; waited += 10) Sleep(10);
+         },
+         100, E_FILE_READ},
+        {"sends a byte a second for longer than the time-out",
+         [](const test::Connection& client) {
+             client.SendHead();
+             for (int sent = 0; sent < 8 && client.Send(CountingBytes(1)); ++sent) Sleep(1000);
+         },
+         8, S_OK},
+    };
+    for (const auto& c : cases) {
+        release = false;
+        const LoopbackServer server(c.script);
+        const auto ring = std::make_shared<NetBlockRing>();
+        ASSERT_EQ(ring->Open(server.Url().c_str(), 50, false), S_OK) << c.name;
+        EXPECT_EQ(ReadAll(*ring).size(), c.bytes) << c.name;
+        EXPECT_EQ(ring->GetResult(), c.result) << c.name;
+        release = true;
+    }
+}
+
 // Wine takes the options and ignores them, so all that can be seen is that they are set.
 TEST(BlockRing, BothReceiveTimeOutsAreSet) {
     static std::map<DWORD, DWORD> options;

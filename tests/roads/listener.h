@@ -25,7 +25,8 @@ public:
             statuses_.push_back(status);
         };
         const auto factory = host::PluginLibrary().Create<INetMp3Factory>();
-        factory->SetStatusSink(MakeComObject<host::StatusSink>(record).Get());
+        statusSink_ = MakeComObject<host::StatusSink>(record);
+        factory->SetStatusSink(statusSink_.Get());
         const HRESULT status = factory->OpenUrl(&source, url.c_str(), 0);
         if (status != S_OK) return status;
 
@@ -62,6 +63,13 @@ public:
         return statuses_;
     }
 
+    // Whether the plug-in still holds the status sink.
+    bool SinkIsHeld() const {
+        if (!statusSink_) return false;
+        statusSink_->AddRef();
+        return statusSink_->Release() > 1;
+    }
+
     // Without those on buffering, which depend on how the threads happen to run.
     Statuses Milestones() {
         Statuses statuses = AllStatuses();
@@ -86,6 +94,7 @@ private:
         return afterSamples();
     }
 
+    ComPtr<host::StatusSink> statusSink_;
     std::mutex mutex_;
     Statuses statuses_;
     test::Pcm samples_;

@@ -157,7 +157,6 @@ TEST(NetworkSilence, ASourceWhoseServerFellSilentLetsGoAtOnce) {
     // WinINet's first use makes threads and handles of its own.
     Listener().Open(LoopbackServer(test::Bytes()).Url());
     for (const auto& [name, leave] : ways) {
-        SCOPED_TRACE(name);
         mayClose = false;
         const std::set<unsigned long> before = test::ThreadIds();
         const int handles = test::CountOpenHandles();
@@ -169,20 +168,42 @@ TEST(NetworkSilence, ASourceWhoseServerFellSilentLetsGoAtOnce) {
             Sleep(2000);
             // Starved, whether or not the ring ever filled before the server fell silent.
             const int last = listener.AllStatuses().back();
-            EXPECT_TRUE(last == NET_STATUS_BUFFERING || last == NET_STATUS_REBUFFERING) << last;
+            EXPECT_TRUE(last == NET_STATUS_BUFFERING || last == NET_STATUS_REBUFFERING) << name << ": " << last;
             const DWORD start = GetTickCount();
             leave(listener);
-            EXPECT_LT(GetTickCount() - start, 1000u);
-            EXPECT_EQ(listener.AllStatuses().back(), NET_STATUS_DECODING_ENDED);
+            EXPECT_LT(GetTickCount() - start, 1000u) << name;
+            EXPECT_EQ(listener.AllStatuses().back(), NET_STATUS_DECODING_ENDED) << name;
             std::ranges::set_difference(test::ThreadIds(), before, std::inserter(download, download.end()));
-            EXPECT_EQ(download.size(), 1u) << "the download, which waits for the server";
+            EXPECT_EQ(download.size(), 1u) << name << ": the download, which waits for the server";
+            listener.Release();
+            EXPECT_FALSE(listener.SinkIsHeld()) << name << ": the download still holds the host's sink";
         }
         Sleep(3000);
         mayClose = true;
         WaitUntil([&] { return test::HaveEnded(download); }, "the download to end");
         // WinINet lets go of its connection on a thread of its own, a little after the download has ended.
         WaitUntil([&] { return test::CountOpenHandles() <= handles; }, "the handles to be closed");
-        EXPECT_EQ(test::CountOpenHandles(), handles);
+        EXPECT_EQ(test::CountOpenHandles(), handles) << name;
+    }
+}
+
+// A host's call can't be interrupted, and under Wine nothing ends a wait for a server that holds back,
+// so the open gives up by itself, and leaves the download to end with the server's close.
+TEST(NetworkSilence, AnOpenThatTheServerHoldsUpFailsInTime) {
+    const test::Bytes mp3 = test::MakeMp3({.kilobits = 128, .seconds = 2});
+    std::atomic<bool> release = false;
+    for (const auto& [name, sendsHead, script] : test::StallingServers(mp3, release)) {
+        release = false;
+        const LoopbackServer server(script);
+        Listener listener;
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(listener.Open(server.Url()), E_FILE_READ) << name;
+        const DWORD took = GetTickCount() - start;
+        EXPECT_LT(took, 15000u) << name;
+        // One that never answered didn't get so far as to be opened.
+        EXPECT_EQ(listener.Milestones(), sendsHead ? (Statuses{6, 1, 7, 16}) : (Statuses{6})) << name;
+        EXPECT_FALSE(listener.SinkIsHeld()) << name << ": the download still holds the host's sink";
+        release = true;
     }
 }
 

@@ -99,4 +99,29 @@ void LoopbackServer::Serve(const Script& script) const {
     }
 }
 
+std::vector<StallingServer> StallingServers(const Bytes& body, const std::atomic<bool>& release) {
+    constexpr int kMostMs = 60000;
+    constexpr DWORD kTrickleMs = 100;
+    const auto holdOn = [&release] {
+        for (int waited = 0; !release && waited < kMostMs; waited += 10) Sleep(10);
+    };
+    return {
+        {"takes the request and answers nothing", false, [holdOn](const Connection&) { holdOn(); }},
+        {"falls silent after 3000 bytes", true,
+         [&body, holdOn](const Connection& client) {
+             client.SendHead();
+             client.Send(std::span(body).first(std::min<size_t>(body.size(), 3000)));
+             holdOn();
+         }},
+        {"sends a byte every 100 ms", true,
+         [&body, &release](const Connection& client) {
+             client.SendHead();
+             for (size_t sent = 0; !release && sent < std::min<size_t>(body.size(), kMostMs / kTrickleMs) &&
+                                   client.Send(std::span(body).subspan(sent, 1));
+                  ++sent)
+                 Sleep(kTrickleMs);
+         }},
+    };
+}
+
 }  // namespace test

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace test {
 
@@ -44,5 +45,15 @@ private:
     std::atomic<bool> stopping_ = false;
     std::thread thread_;
 };
+
+// Scripts of servers that hold a client up, each until `release` is set or a minute has passed: one that
+// takes the request and answers nothing, one that falls silent after its head and 3000 bytes of `body`,
+// and one that sends a byte of it every 100 ms.
+struct StallingServer {
+    const char* name;
+    bool sendsHead;
+    LoopbackServer::Script script;
+};
+std::vector<StallingServer> StallingServers(const Bytes& body, const std::atomic<bool>& release);
 
 }  // namespace test

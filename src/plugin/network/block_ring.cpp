@@ -2,51 +2,59 @@
 
 #include "foundation/file.h"
 #include "foundation/status.h"
+#include "foundation/strings.h"
 #include "ui/crash_report.h"
 
 namespace {
 
-constexpr DWORD kReceiveTimeoutMs = 5000;
 // Long enough for a thread that isn't reading to end, and short enough that a host doesn't notice.
 constexpr DWORD kJoinPatienceMs = 200;
+// How often a consumer that waits looks whether the server has been silent for too long.
+constexpr DWORD kSilenceCheckMs = 250;
 
 bool PrepareEvent(UniqueHandle& event) {
     if (!event) event.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     return event && ResetEvent(event.Get());
 }
 
+DWORD MillisecondsUntil(Deadline by) {
+    const uint64_t now = GetTickCount64();
+    return by <= now ? 0 : static_cast<DWORD>(std::min<uint64_t>(by - now, INFINITE - 1));
+}
+
 }  // namespace
 
-HRESULT NetBlockRing::Open(const wchar_t* url, uint32_t blockSize, bool tempCopy) {
-    Close();
+HRESULT NetBlockRing::Open(const wchar_t* url, uint32_t blockSize, bool tempCopy, Deadline connectBy) {
+    Shutdown();
     // The download of an earlier open still uses what a second would set up.
     if (thread_) return E_UNEXPECTED;
     if (!mutex_.Create()) return E_FAIL;
     blockSize_ = blockSize;
-    HRESULT status = Connect(url);
-    if (SUCCEEDED(status)) status = StartDownload(tempCopy);
-    if (FAILED(status)) Close();
-    return status;
-}
-
-HRESULT NetBlockRing::Connect(const wchar_t* url) {
-    internet_.Reset(InternetOpenW(L"kelmp3.dll", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!internet_) return E_FILE_OPEN;
-
-    SendStatus(statusSink_, NET_STATUS_CONNECTING);
-    url_.Reset(
-        InternetOpenUrlW(internet_.Get(), url, nullptr, 0, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
-    if (!url_) return LastErrorToStatus();
+    HRESULT status = StartDownload(url, tempCopy);
+    if (SUCCEEDED(status)) status = AwaitConnection(connectBy);
+    if (FAILED(status)) {
+        Close();
+        return status;
+    }
     SendStatus(statusSink_, NET_STATUS_CONNECTED);
     return S_OK;
 }
 
-HRESULT NetBlockRing::StartDownload(bool tempCopy) {
-    if (!PrepareEvent(slotFree_) || !PrepareEvent(dataReady_) || !PrepareEvent(stop_)) return E_FAIL;
+// The connection is made on the download thread, since under Wine nothing ends a wait for a server that
+// took the request and answers nothing, and a host's thread mustn't be the one held up in it.
+HRESULT NetBlockRing::StartDownload(const wchar_t* url, bool tempCopy) {
+    internet_.Reset(InternetOpenW(L"kelmp3.dll", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!internet_) return E_FILE_OPEN;
+    if (!urlText_.Assign(std::span(url, StrLen(url) + 1))) return E_OUTOFMEMORY;
+
+    SendStatus(statusSink_, NET_STATUS_CONNECTING);
+    if (!PrepareEvent(connected_) || !PrepareEvent(slotFree_) || !PrepareEvent(dataReady_) || !PrepareEvent(stop_))
+        return E_FAIL;
     if (tempCopy) RETURN_IF_FAILED(tempCopy_.Create(L"TQ3"));
     bytesHandedOut_ = 0;
     bytesCopied_ = 0;
     firstFill_ = true;
+    silentSince_ = 0;
     threadShare_ = weak_from_this().lock();
     if (!threadShare_) return E_UNEXPECTED;
     running_ = true;
@@ -60,9 +68,27 @@ HRESULT NetBlockRing::StartDownload(bool tempCopy) {
     return S_OK;
 }
 
+// A server that doesn't answer in time is left to the download thread, which ends when it gives up.
+HRESULT NetBlockRing::AwaitConnection(Deadline by) {
+    const HANDLE events[] = {connected_.Get(), stop_.Get()};
+    const DWORD signalled = WaitForMultipleObjects(std::size(events), events, FALSE, MillisecondsUntil(by));
+    if (signalled == WAIT_OBJECT_0) return connectResult_;
+    // A crash of the download thread stops the ring before it connects.
+    if (signalled == WAIT_OBJECT_0 + 1) return FAILED(threadResult_) ? threadResult_.load() : E_FILE_OPEN;
+    SignalStop(E_FILE_READ);
+    return E_FILE_READ;
+}
+
 HRESULT NetBlockRing::Close() {
+    Shutdown();
+    // A download that outlives its consumer tells nobody anything, and mustn't keep the host's object.
+    SetStatusSink(nullptr);
+    return S_OK;
+}
+
+void NetBlockRing::Shutdown() {
     SignalStop(S_OK);
-    if (!JoinDownload()) return S_OK;
+    if (!JoinDownload()) return;
     url_.Reset();
     internet_.Reset();
 
@@ -70,7 +96,6 @@ HRESULT NetBlockRing::Close() {
     for (GlobalBlock& block : blocks_) block.Reset();
     readBuffer_.Reset();
     tempCopy_.Delete();
-    return S_OK;
 }
 
 HRESULT NetBlockRing::SignalStop(HRESULT result) {
@@ -100,12 +125,24 @@ bool NetBlockRing::JoinDownload() {
 
 DWORD NetBlockRing::DownloadThread(void* argument) {
     const std::shared_ptr<NetBlockRing> ring = std::move(static_cast<NetBlockRing*>(argument)->threadShare_);
-    const HRESULT result = RunWithCrashReport("FileIO - MP3_StrmRead", [&] { return ring->Download(); });
+    const HRESULT result = RunWithCrashReport("FileIO - MP3_StrmRead", [&] { return ring->ConnectAndDownload(); });
     // Also after a crash, or the consumer would wait for ever.
     ring->SignalStop(result);
     return result;
 }
 
+HRESULT NetBlockRing::ConnectAndDownload() {
+    const HINTERNET url = InternetOpenUrlW(internet_.Get(), urlText_.data(), nullptr, 0,
+                                           INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
+    const HRESULT result = url ? S_OK : LastErrorToStatus();
+    url_.Reset(url);
+    connectResult_ = result;
+    SetEvent(connected_.Get());
+    return url ? Download() : result;
+}
+
+// A block is handed on when it is full or the resource has ended, as a read of WinINet's would hand it.
+// Its bytes are asked for as they come, so that the consumer knows for how long the server has been silent.
 HRESULT NetBlockRing::Download() {
     // The first option is the one for FTP, the second that for HTTP.
     for (const DWORD option : {INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
@@ -114,19 +151,43 @@ HRESULT NetBlockRing::Download() {
     }
     if (!readBuffer_.Resize(blockSize_)) return E_OUTOFMEMORY;
 
+    size_t gathered = 0;
     while (running_) {
+        DWORD available = 0;
         DWORD count = 0;
-        const BOOL succeeded = InternetReadFile(url_.Get(), readBuffer_.data(), blockSize_, &count);
-        if (count == 0) return succeeded ? S_OK : E_FILE_READ;
-        RETURN_IF_FAILED(PushBlock({readBuffer_.data(), count}));
+        HRESULT result = S_OK;
+        if (!AwaitBytes(available)) {
+            result = E_FILE_READ;
+        } else if (available > 0) {
+            const DWORD room = blockSize_ - static_cast<DWORD>(gathered);
+            if (!InternetReadFile(url_.Get(), readBuffer_.data() + gathered, std::min(available, room), &count) &&
+                count == 0)
+                result = E_FILE_READ;
+        }
+        gathered += count;
+        // Nothing more comes: the resource has ended, or the connection failed.
+        const bool ended = count == 0;
+        if (gathered == blockSize_ || (ended && gathered > 0)) {
+            RETURN_IF_FAILED(PushBlock({readBuffer_.data(), gathered}));
+            gathered = 0;
+        }
+        if (ended) return result;
     }
     return S_OK;
+}
+
+// Waits until the server has sent something, or has ended; false when that failed.
+bool NetBlockRing::AwaitBytes(DWORD& available) {
+    silentSince_ = GetTickCount64();
+    const bool answered = InternetQueryDataAvailable(url_.Get(), &available, 0, 0);
+    silentSince_ = 0;
+    return answered;
 }
 
 HRESULT NetBlockRing::PushBlock(ByteSpan bytes) {
     Lock lock(mutex_);
     while (filled_ == kSlots) {
-        if (!WaitUnlocked(lock, slotFree_)) return E_FILE_WRITE;
+        if (WaitUnlocked(lock, slotFree_) != Wait::kSignalled) return E_FILE_WRITE;
     }
     if (!blocks_[(readIndex_ + filled_) % kSlots].Assign(bytes)) return E_OUTOFMEMORY;
     ++filled_;
@@ -139,10 +200,10 @@ HRESULT NetBlockRing::PushBlock(ByteSpan bytes) {
     return S_OK;
 }
 
-HRESULT NetBlockRing::PopBlock(MutableByteSpan& block) {
+HRESULT NetBlockRing::PopBlock(MutableByteSpan& block, Deadline by) {
     block = {};
     Lock lock(mutex_);
-    if (filled_ == 0 && !Refill(lock)) return S_FALSE;
+    if (filled_ == 0 && !Refill(lock, by)) return S_FALSE;
     block = blocks_[readIndex_];
     blockIsOut_ = true;
     bytesHandedOut_ += block.size();
@@ -164,24 +225,39 @@ bool NetBlockRing::IsDrained() {
 }
 
 // False when the ring was stopped with nothing in it.
-bool NetBlockRing::Refill(Lock& lock) {
+bool NetBlockRing::Refill(Lock& lock, Deadline by) {
     SendStatusUnlocked(lock, std::exchange(firstFill_, false) ? NET_STATUS_BUFFERING : NET_STATUS_REBUFFERING);
-    while (filled_ < kPrefill && WaitUnlocked(lock, dataReady_)) {
+    while (filled_ < kPrefill) {
+        const Wait wait = WaitUnlocked(lock, dataReady_, std::min(kSilenceCheckMs, MillisecondsUntil(by)));
+        if (wait == Wait::kStopped) break;
+        // Checked after the wait, so that a block that came just then still counts.
+        if (wait == Wait::kTimedOut && filled_ < kPrefill && HasTimedOut(by)) {
+            SignalStop(E_FILE_READ);
+            break;
+        }
     }
     if (filled_ == 0) return false;
     SendStatusUnlocked(lock, NET_STATUS_BUFFER_READY);
-    return filled_ > 0;
+    return true;
 }
 
-// False when the ring is stopped instead. The event is reset under the same lock under which the caller
-// found that it has to wait, and under which the event is set, so no wake-up can fall in between.
-bool NetBlockRing::WaitUnlocked(Lock& lock, const UniqueHandle& event) {
+// A download that waits for a slot, or hands on a block, isn't waiting for the server.
+bool NetBlockRing::HasTimedOut(Deadline by) const {
+    const uint64_t now = GetTickCount64();
+    const uint64_t silentSince = silentSince_;
+    return now >= by || (silentSince != 0 && now - silentSince >= kReceiveTimeoutMs);
+}
+
+// The event is reset under the same lock under which the caller found that it has to wait, and under
+// which the event is set, so no wake-up can fall in between.
+NetBlockRing::Wait NetBlockRing::WaitUnlocked(Lock& lock, const UniqueHandle& event, DWORD milliseconds) {
     ResetEvent(event.Get());
     lock.unlock();
     const HANDLE events[] = {event.Get(), stop_.Get()};
-    const DWORD signalled = WaitForMultipleObjects(std::size(events), events, FALSE, INFINITE);
+    const DWORD signalled = WaitForMultipleObjects(std::size(events), events, FALSE, milliseconds);
     lock.lock();
-    return signalled == WAIT_OBJECT_0;
+    if (signalled == WAIT_TIMEOUT) return Wait::kTimedOut;
+    return signalled == WAIT_OBJECT_0 ? Wait::kSignalled : Wait::kStopped;
 }
 
 // The host may take its time, or wait for a thread that is calling us.

@@ -2,8 +2,10 @@
 // The download waits while the ring is full, and a consumer that ran it dry until a reserve has come in.
 //
 // A read that waits for a silent server can't be ended from outside: Wine's WinINet ignores the receive
-// time-out and goes on reading after its handle is closed; only the server's close ends it. So the download
-// thread holds a share of the ring, and whoever lets go last frees it. Nobody waits for that read.
+// time-out and goes on reading after its handle is closed; only the server's close ends it, and the same holds
+// for a server that takes the request and never answers. So the download thread connects and reads, holds a
+// share of the ring, and whoever lets go last frees it. Nobody waits for it without a limit: the consumer
+// itself ends the download when the server has been silent for the receive time-out, or a deadline passes.
 #pragma once
 
 #include "foundation/bytes.h"
@@ -17,25 +19,39 @@
 #include <wininet.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
+
+// A moment by GetTickCount64.
+using Deadline = uint64_t;
+inline constexpr Deadline kNoDeadline = std::numeric_limits<Deadline>::max();
+inline Deadline DeadlineIn(DWORD milliseconds) { return GetTickCount64() + milliseconds; }
 
 class NetBlockRing : public std::enable_shared_from_this<NetBlockRing> {
 public:
     NetBlockRing() = default;
     ~NetBlockRing() { Close(); }
 
+    // A server that has said nothing for this long has failed, as WinINet's receive time-out would say.
+    static constexpr DWORD kReceiveTimeoutMs = 5000;
+    static constexpr DWORD kConnectPatienceMs = 10000;
+
     // Connects and starts the download. With `tempCopy` all of it is also written to a temporary file.
+    // A server that hasn't answered by `connectBy` fails it with E_FILE_READ.
     // The ring must be owned by a shared_ptr, since the download thread takes a share.
-    HRESULT Open(const wchar_t* url, uint32_t blockSize, bool tempCopy);
+    HRESULT Open(const wchar_t* url, uint32_t blockSize, bool tempCopy,
+                 Deadline connectBy = DeadlineIn(kConnectPatienceMs));
     // Stops the download and, unless its thread is held up in a read, frees all. The consumer must be
-    // done with its block. A thread that is held up frees the rest when it ends.
+    // done with its block. A thread that is held up frees the rest when it ends. The status sink is let go
+    // of at once: nobody is told anything afterwards.
     HRESULT Close();
     // From any thread: ends the download and every wait. What is stored can still be popped.
     HRESULT SignalStop(HRESULT result);
     HRESULT SetStatusSink(INetStatusSink* sink);
 
-    // The oldest block, which stays the ring's; S_FALSE and an empty one at the end.
-    HRESULT PopBlock(MutableByteSpan& block);
+    // The oldest block, which stays the ring's; S_FALSE and an empty one at the end. A wait for one that
+    // outlasts the receive time-out or `by` ends the download with E_FILE_READ.
+    HRESULT PopBlock(MutableByteSpan& block, Deadline by = kNoDeadline);
     // Gives back the block that was popped last, if that hasn't been done.
     HRESULT ReleaseBlock();
 
@@ -47,6 +63,8 @@ public:
     bool IsRunning() const { return running_; }
     // The download has ended and every block has been given back.
     bool IsDrained();
+    // Why the download ended: S_OK while it runs, and when it came to the end of the resource.
+    HRESULT GetResult() const { return running_ ? S_OK : threadResult_.load(); }
     uint32_t GetBlockSize() const { return blockSize_; }
     HINTERNET GetUrlHandle() const { return url_.Get(); }
 
@@ -57,20 +75,31 @@ private:
     static constexpr size_t kSlots = 10;
     static constexpr size_t kPrefill = 2;
 
-    HRESULT Connect(const wchar_t* url);
-    HRESULT StartDownload(bool tempCopy);
+    enum class Wait { kSignalled, kStopped, kTimedOut };
+
+    HRESULT StartDownload(const wchar_t* url, bool tempCopy);
+    HRESULT AwaitConnection(Deadline by);
+    void Shutdown();
     bool JoinDownload();
     static DWORD WINAPI DownloadThread(void* ring);
+    HRESULT ConnectAndDownload();
     HRESULT Download();
+    bool AwaitBytes(DWORD& available);
     HRESULT PushBlock(ByteSpan bytes);
 
-    bool WaitUnlocked(Lock& lock, const UniqueHandle& event);
+    Wait WaitUnlocked(Lock& lock, const UniqueHandle& event, DWORD milliseconds = INFINITE);
     void SendStatusUnlocked(Lock& lock, NetStatus status);
-    bool Refill(Lock& lock);
+    bool Refill(Lock& lock, Deadline by);
+    bool HasTimedOut(Deadline by) const;
     void Empty();
 
     UniqueInternet internet_;
-    UniqueInternet url_;
+    GlobalArray<wchar_t> urlText_;  // For the download thread, which connects.
+    UniqueInternet url_;            // Set by the download thread before it sets `connected_`.
+    UniqueHandle connected_;
+    std::atomic<HRESULT> connectResult_ = S_OK;
+    // When the download began to wait for the server without a byte since; 0 while it doesn't wait.
+    std::atomic<uint64_t> silentSince_ = 0;
     UniqueHandle thread_;
     DWORD threadId_ = 0;
     std::shared_ptr<NetBlockRing> threadShare_;  // Until the thread has taken it.

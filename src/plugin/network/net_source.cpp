@@ -22,6 +22,9 @@ constexpr size_t kProbeBytes = 4096;
 static_assert(kProbeBytes >= kResyncPositions + FrameSync::kLookAhead);
 constexpr size_t kMinXingBytes = 124;
 constexpr uint32_t kStreamMask = 1;
+// All that an open may take, from the request to the first frames. A host's call can't be interrupted,
+// and a server that sends a byte now and then would otherwise hold it for as long as it likes.
+constexpr DWORD kOpeningPatienceMs = 10000;
 
 template <class T, class... Arguments>
 HRESULT MakeShared(std::shared_ptr<T>& out, Arguments&&... arguments) {
@@ -41,10 +44,11 @@ HRESULT NetMp3Source::Open(uint32_t, uint32_t) {
     if (ring_) return S_OK;
     // The host may still hold the stream of the first open, whose format a second one needn't have.
     if (IsHeadParsed()) return E_UNEXPECTED;
-    RETURN_IF_FAILED(Connect());
+    const Deadline deadline = DeadlineIn(kOpeningPatienceMs);
+    RETURN_IF_FAILED(Connect(deadline));
 
     SendStatus(statusSink_, NET_STATUS_OPENED);
-    const HRESULT status = ParseFirstBlock();
+    const HRESULT status = ParseFirstBlock(deadline);
     if (status != S_OK) {
         SendStatus(statusSink_, NET_STATUS_OPEN_FAILED);
         Close();
@@ -52,28 +56,30 @@ HRESULT NetMp3Source::Open(uint32_t, uint32_t) {
     return status;
 }
 
-HRESULT NetMp3Source::Connect() {
+HRESULT NetMp3Source::Connect(Deadline deadline) {
     if (url_.empty()) return E_INVALIDARG;
     std::shared_ptr<NetBlockRing> ring;
     RETURN_IF_FAILED(MakeShared(ring));
     ring->SetStatusSink(statusSink_.Get());
-    RETURN_IF_FAILED(ring->Open(url_.data(), kBlockSize, kTempCopy));
+    RETURN_IF_FAILED(ring->Open(url_.data(), kBlockSize, kTempCopy, deadline));
     ring_ = std::move(ring);
     return S_OK;
 }
 
-HRESULT NetMp3Source::ParseFirstBlock() {
+HRESULT NetMp3Source::ParseFirstBlock(Deadline deadline) {
     // A share of our own, in case the host closes the source from a status call.
     const std::shared_ptr<NetBlockRing> ring = ring_;
     if (!ring) return E_FILE_OPEN;
     streamCount_ = 1;
-    HeadBuffer buffer(*ring);
+    HeadBuffer buffer(*ring, deadline);
     RETURN_IF_FAILED(buffer.Gather(kLongestRefusal + 1));
     if (buffer.Bytes().empty()) return S_FALSE;
     const bool isRefusal = buffer.Bytes().size() <= kLongestRefusal;
 
     const HRESULT headStatus = head_.ParseStreamHead(buffer);
     if (headStatus == E_BUSY) SendStatus(statusSink_, NET_STATUS_SERVER_FULL);
+    // A head that a failing or stalling server cut short is that server's fault, not the head's.
+    if (FAILED(headStatus)) RETURN_IF_FAILED(ring->GetResult());
     if (isRefusal && FAILED(headStatus)) return headStatus;
     if (isRefusal || FAILED(headStatus) || !ring_) return E_FILE_OPEN;
 
@@ -137,8 +143,14 @@ HRESULT NetMp3Source::Close() {
     StopDecode();
     if (entry_ && entry_->stream) entry_->stream->Reset();
     // A decode thread that a host's callback holds up may still take a block, and the ring then closes
-    // with its share. Otherwise it is closed here, so that a download which can end has ended.
-    if (ring_) ringInUse_ ? ring_->SignalStop(S_OK) : ring_->Close();
+    // with its share. Otherwise it is closed here, so that a download which can end has ended. Either way
+    // the host gets its sink back now, not when the last thread lets go of the ring.
+    if (ring_ && ringInUse_) {
+        ring_->SetStatusSink(nullptr);
+        ring_->SignalStop(S_OK);
+    } else if (ring_) {
+        ring_->Close();
+    }
     ring_.reset();
     ringInUse_ = false;
     firstBytes_.Reset();

@@ -42,8 +42,8 @@ public:
 private:
     ~NetMp3Source() override { Close(); }
 
-    HRESULT Connect();
-    HRESULT ParseFirstBlock();
+    HRESULT Connect(Deadline deadline);
+    HRESULT ParseFirstBlock(Deadline deadline);
     HRESULT ProbeFormat(HeadBuffer& buffer);
     int64_t FindDuration(ByteSpan firstFrame) const;
     void SkipHeaderFrame(HeadBuffer& buffer);

@@ -69,14 +69,14 @@ HRESULT CopyHeaderValue(const HeaderLine& line, GlobalArray<wchar_t>& value) {
 HRESULT HeadBuffer::Gather(size_t count) {
     while (bytes_.size() < count && !ended_) {
         MutableByteSpan block;
-        ring_.PopBlock(block);
+        ring_.PopBlock(block, deadline_);
         const bool copied = bytes_.Append(block);
         ring_.ReleaseBlock();
         // To find the end by asking for another block would tell the host that we are buffering again.
         ended_ = block.empty() || ring_.IsDrained();
         if (!copied) return E_OUTOFMEMORY;
     }
-    return S_OK;
+    return bytes_.size() < count ? ring_.GetResult() : S_OK;
 }
 
 void HeadBuffer::Drop(size_t count) {

@@ -6,9 +6,11 @@
 // The first bytes of a download, copied out of the ring so that it doesn't matter where its blocks end.
 class HeadBuffer {
 public:
-    explicit HeadBuffer(NetBlockRing& ring) : ring_(ring) {}
+    // A server that hasn't sent the head by `deadline` has failed, however little it keeps sending.
+    HeadBuffer(NetBlockRing& ring, Deadline deadline) : ring_(ring), deadline_(deadline) {}
 
-    // Waits for at least `count` bytes. Fewer are there afterwards only when the download has ended.
+    // Waits for at least `count` bytes. Fewer are there afterwards only when the download has come to
+    // its end; when it failed instead, or ran out of time, that is the answer.
     HRESULT Gather(size_t count);
     ByteSpan Bytes() const { return bytes_; }
     void Drop(size_t count);
@@ -16,6 +18,7 @@ public:
 
 private:
     NetBlockRing& ring_;
+    Deadline deadline_;
     GlobalBlock bytes_;
     bool ended_ = false;
 };
