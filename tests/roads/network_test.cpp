@@ -246,6 +246,24 @@ TEST_F(NetworkOfOurSaves, AStreamGivesTheSamplesAndTheLengthOfItsFile) {
     }
 }
 
+// A VBRI frame's byte count is checked as a Xing frame's is, and the delay is still passed over.
+TEST_F(NetworkOfOurSaves, AStreamOfOurVbriFileCutShortStatesNoLength) {
+    Configure(9, {{test::kSampleRate, 0}});
+    saver.Save(path, test::ToneSource(44100, 2, 30000).Get());
+    Bytes mp3 = test::ReadBytes(path);
+    const size_t start = test::WalkFrames(mp3)[0].offset;
+    ASSERT_EQ(std::string(&mp3[start + 36], &mp3[start + 40]), "VBRI");
+    mp3.resize(mp3.size() - 300);
+    test::WriteBytes(path, mp3);
+
+    const host::OpenedFile file(library, path);
+    const LoopbackServer server(mp3, true);
+    Listener listener;
+    ASSERT_EQ(listener.Open(server.Url()), S_OK);
+    EXPECT_EQ(DurationOf(listener), 0);
+    EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), file.Read(0, file.Length() + 5000)));
+}
+
 // The host is told the format of the first frame, so the stream ends where that changes.
 TEST(Network, AStreamEndsWhereItsFormatChanges) {
     const Bytes stereo44 = MakeMp3({.seconds = 0.13});
