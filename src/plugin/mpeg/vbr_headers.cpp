@@ -87,7 +87,9 @@ int32_t XingAudioFrames(const XingFrameInfo& info) {
     return info.countsItself || info.isRewritten ? std::max(info.frames - 1, 0) : info.frames;
 }
 
-bool ContradictsByteCount(int64_t declared, int64_t held) { return held < declared || held > declared + kMaxFrameBytes; }
+bool ContradictsByteCount(int64_t declared, int64_t held) {
+    return held < declared || held > declared + kMaxFrameBytes;
+}
 
 bool ParseVbriFrame(VbriFrameBlock& block, ByteSpan frame) {
     // The version's high byte has to be zero.
