@@ -165,6 +165,53 @@ TEST(Network, ALameStreamGivesTheSamplesOfItsFile) {
     }
 }
 
+// Files as users have them after other tools, served with and without their length. A stream plays
+// what mpg123 plays of the same bytes, and states that length, or none where the stated bytes show that its
+// header frame describes other frames than these: a stream can't be counted before it plays.
+TEST(Network, AStreamOfACutJoinedOrRepairedFileStatesNoLengthThatItDoesNotDeliver) {
+    const Bytes vbr = test::MakeLameMp3({"-V2"}, 44100, 2, 6);
+    const Bytes cbr = test::MakeLameMp3({"-b128"}, 44100, 2, 6);
+    const auto cut = [](const Bytes& bytes) { return Bytes(bytes.begin(), bytes.end() - 300); };
+    enum Told { kExactly, kNothingWithALength };
+    struct Case {
+        std::string name;
+        Bytes bytes;
+        Told told;
+        Bytes played = {};  // Where the stream ends before its bytes do.
+    };
+    std::vector<Case> cases = {
+        {"lame -V2", vbr, kExactly},
+        {"lame -V2 behind a tag", MakeTag(3000) + vbr, kExactly},
+        {"lame -V2, cut", cut(vbr), kNothingWithALength},
+        {"lame -b128, cut", cut(cbr), kNothingWithALength},
+        {"lame -V2, joined", vbr + vbr, kNothingWithALength},
+        {"lame -V2, 48000 Hz joined on", vbr + test::MakeLameMp3({"-V2"}, 48000, 2, 2), kNothingWithALength, vbr},
+        {"mp3val of a cut", test::RebuiltByMp3val(cut(vbr)), kExactly},
+        {"mp3val of a cut at a constant bit rate", test::RebuiltByMp3val(cut(cbr)), kExactly},
+        {"mp3val of two joined", test::RebuiltByMp3val(vbr + vbr), kExactly},
+        {"vbrfix", test::RebuiltByVbrfix(test::MakeLameMp3({"-t", "-V2"}, 44100, 2, 6)), kNothingWithALength},
+    };
+    if (test::HasXingMuxer()) {
+        const Bytes muxed = test::MakeXingMuxedMp3(44100, 2, 6);
+        cases.push_back({"xingmux", muxed, kExactly});
+        cases.push_back({"xingmux, cut", cut(muxed), kNothingWithALength});
+    }
+    for (const auto& [name, bytes, told, played] : cases) {
+        const Pcm judged = JudgedByMpg123(played.empty() ? bytes : played);
+        for (const bool statesLength : {false, true}) {
+            // Without a length, nothing shows a cut or a join, and those streams state what their header says.
+            if (told != kExactly && !statesLength) continue;
+            const std::string what = name + (statesLength ? ", with its length" : ", without a length");
+            const LoopbackServer server(bytes, statesLength);
+            Listener listener;
+            ASSERT_EQ(listener.Open(server.Url()), S_OK) << what;
+            const int64_t delivered = SamplesToTime(judged.size() / 2, 44100);
+            EXPECT_EQ(DurationOf(listener), told == kExactly ? delivered : 0) << what;
+            EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), judged)) << what;
+        }
+    }
+}
+
 using NetworkOfOurSaves = test::SaveTest;
 
 // A file reader passes over the encoder's delay that our VBRI frame declares, and keeps what decodes
@@ -197,6 +244,24 @@ TEST_F(NetworkOfOurSaves, AStreamGivesTheSamplesAndTheLengthOfItsFile) {
         EXPECT_EQ(DurationOf(listener), SamplesToTime(file.Length(), c.rate));
         EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), file.Read(0, file.Length() + 5000)));
     }
+}
+
+// A VBRI frame's byte count is checked as a Xing frame's is, and the delay is still passed over.
+TEST_F(NetworkOfOurSaves, AStreamOfOurVbriFileCutShortStatesNoLength) {
+    Configure(9, {{test::kSampleRate, 0}});
+    saver.Save(path, test::ToneSource(44100, 2, 30000).Get());
+    Bytes mp3 = test::ReadBytes(path);
+    const size_t start = test::WalkFrames(mp3)[0].offset;
+    ASSERT_EQ(std::string(&mp3[start + 36], &mp3[start + 40]), "VBRI");
+    mp3.resize(mp3.size() - 300);
+    test::WriteBytes(path, mp3);
+
+    const host::OpenedFile file(library, path);
+    const LoopbackServer server(mp3, true);
+    Listener listener;
+    ASSERT_EQ(listener.Open(server.Url()), S_OK);
+    EXPECT_EQ(DurationOf(listener), 0);
+    EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), file.Read(0, file.Length() + 5000)));
 }
 
 // The host is told the format of the first frame, so the stream ends where that changes.
@@ -349,7 +414,9 @@ TEST(Network, TheDurationComesFromAXingFrameOrElseFromTheTag) {
     const LoopbackServer xing(tag + vbr);
     Listener counted;
     ASSERT_EQ(counted.Open(xing.Url()), S_OK);
-    EXPECT_EQ(DurationOf(counted), 261'224'490);  // ffmpeg counts the audio frames alone.
+    // The count no longer matches the checksum of ffmpeg's extension, as after a repair tool that counts
+    // the header frame too.
+    EXPECT_EQ(DurationOf(counted), SamplesToTime(999 * 1152, 44100));
 }
 
 TEST(Network, TheOpenSideHandsOutAFactoryToo) {

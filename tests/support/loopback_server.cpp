@@ -68,9 +68,9 @@ LoopbackServer::LoopbackServer(Script script) {
     thread_ = std::thread(&LoopbackServer::Serve, this, std::move(script));
 }
 
-LoopbackServer::LoopbackServer(Bytes body)
-    : LoopbackServer([body = std::move(body)](const Connection& client) {
-          client.SendHead();
+LoopbackServer::LoopbackServer(Bytes body, bool statesLength)
+    : LoopbackServer([body = std::move(body), statesLength](const Connection& client) {
+          client.SendHead("200 OK", statesLength ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : "");
           client.Send(body);
       }) {}
 

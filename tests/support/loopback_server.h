@@ -31,8 +31,8 @@ public:
     using Script = std::function<void(const Connection&)>;
 
     explicit LoopbackServer(Script script);
-    // Answers every request with this body.
-    explicit LoopbackServer(Bytes body);
+    // Answers every request with this body, whose length the head states when it is to.
+    explicit LoopbackServer(Bytes body, bool statesLength = false);
     ~LoopbackServer();
 
     std::wstring Url() const;

@@ -81,8 +81,14 @@ bool ParseXingFrame(XingFrameInfo& info, ByteSpan frame, int* frameLength, bool 
     return true;
 }
 
+// The repair tool that leaves an extension's checksum stale, rewriting the fields before it, counts the
+// header frame as well.
 int32_t XingAudioFrames(const XingFrameInfo& info) {
-    return info.countsItself ? std::max(info.frames - 1, 0) : info.frames;
+    return info.countsItself || info.isRewritten ? std::max(info.frames - 1, 0) : info.frames;
+}
+
+bool ContradictsByteCount(int64_t declared, int64_t held) {
+    return held < declared || held > declared + kMaxFrameBytes;
 }
 
 bool ParseVbriFrame(VbriFrameBlock& block, ByteSpan frame) {

@@ -71,6 +71,10 @@ size_t XingTagOffset(const MpegFrameHeader& header);
 bool ParseXingFrame(XingFrameInfo& info, ByteSpan frame, int* frameLength, bool fill);
 // The frames that hold audio, which the count may or may not include the header frame among.
 int32_t XingAudioFrames(const XingFrameInfo& info);
+// A header frame's byte count is of itself and all that follows, and every encoder that finished a file
+// leaves exactly that many. Fewer held mean a download broken off, or a repair tool that counted more than
+// it left; more than a frame over, other files joined on. Either way the frame count is of other frames.
+bool ContradictsByteCount(int64_t declared, int64_t held);
 // The table's offset counts from the frame's first byte.
 bool ParseVbriFrame(VbriFrameBlock& block, ByteSpan frame);
 // One big-endian entry of a VBRI table, of any size.

@@ -1,6 +1,7 @@
 #include "plugin/network/block_ring.h"
 
 #include "foundation/file.h"
+#include "foundation/numbers.h"
 #include "foundation/status.h"
 #include "foundation/strings.h"
 #include "ui/crash_report.h"
@@ -131,11 +132,22 @@ DWORD NetBlockRing::DownloadThread(void* argument) {
     return result;
 }
 
+// As text, since the number form of the query stops at 4 GB.
+int64_t NetBlockRing::QueryContentLength(HINTERNET url) {
+    wchar_t text[24] = {};
+    DWORD size = sizeof text;
+    if (!HttpQueryInfoW(url, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr)) return -1;
+    const wchar_t* end = nullptr;
+    const uint64_t length = ParseUInt64(text, &end);
+    return end != text && *end == L'\0' && length <= INT64_MAX ? static_cast<int64_t>(length) : -1;
+}
+
 HRESULT NetBlockRing::ConnectAndDownload() {
     const HINTERNET url = InternetOpenUrlW(internet_.Get(), urlText_.data(), nullptr, 0,
                                            INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
     const HRESULT result = url ? S_OK : LastErrorToStatus();
     url_.Reset(url);
+    if (url) contentLength_ = QueryContentLength(url);
     connectResult_ = result;
     SetEvent(connected_.Get());
     return url ? Download() : result;

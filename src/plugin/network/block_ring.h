@@ -67,6 +67,8 @@ public:
     HRESULT GetResult() const { return running_ ? S_OK : threadResult_.load(); }
     uint32_t GetBlockSize() const { return blockSize_; }
     HINTERNET GetUrlHandle() const { return url_.Get(); }
+    // The body's length as the server stated it once connected; -1 when it stated none.
+    int64_t GetContentLength() const { return contentLength_; }
 
 private:
     using UniqueInternet = UniqueResource<HINTERNET, InternetCloseHandle>;
@@ -83,6 +85,7 @@ private:
     bool JoinDownload();
     static DWORD WINAPI DownloadThread(void* ring);
     HRESULT ConnectAndDownload();
+    static int64_t QueryContentLength(HINTERNET url);
     HRESULT Download();
     bool AwaitBytes(DWORD& available);
     HRESULT PushBlock(ByteSpan bytes);
@@ -98,6 +101,7 @@ private:
     UniqueInternet url_;            // Set by the download thread before it sets `connected_`.
     UniqueHandle connected_;
     std::atomic<HRESULT> connectResult_ = S_OK;
+    std::atomic<int64_t> contentLength_ = -1;  // Set with `url_`.
     // When the download began to wait for the server without a byte since; 0 while it doesn't wait.
     std::atomic<uint64_t> silentSince_ = 0;
     UniqueHandle thread_;

@@ -84,7 +84,8 @@ HRESULT NetMp3Source::ParseFirstBlock(Deadline deadline) {
     if (isRefusal || FAILED(headStatus) || !ring_) return E_FILE_OPEN;
 
     RETURN_IF_FAILED(ProbeFormat(buffer));
-    duration_ = FindDuration(buffer.Bytes());
+    const int64_t stated = ring->GetContentLength();
+    duration_ = FindDuration(buffer.Bytes(), stated >= 0 ? stated - buffer.Offset() : -1);
     SkipHeaderFrame(buffer);
     firstBytes_ = buffer.Detach();
     MakeWaveFormat(&pcmFormat_.emplace(), WAVE_FORMAT_PCM, format_.wfx.nSamplesPerSec, 16, format_.wfx.nChannels);
@@ -123,14 +124,27 @@ HRESULT NetMp3Source::ProbeFormat(HeadBuffer& buffer) {
     return S_OK;
 }
 
-// A VBRI frame that counts one frame or none was left by a save that was broken off, and tells nothing.
-int64_t NetMp3Source::FindDuration(ByteSpan firstFrame) const {
+// A header frame's totals are of the file that it was written for. A stream can't be counted before it
+// plays, so where the bytes that the server says it sends show the file cut short, joined to others or
+// miscounted by a repair tool, it states no duration, as a station does, rather than one that it won't
+// deliver. Without a stated length nothing can be checked, and the header is taken at its word, as a
+// file's is where its size agrees. A frame that counts one frame or none was left by a save that was
+// broken off, and tells nothing either.
+int64_t NetMp3Source::FindDuration(ByteSpan firstFrame, int64_t held) const {
     const int rate = format_.wfx.nSamplesPerSec;
+    const auto isTrusted = [held](int64_t frames, std::optional<int64_t> declaredBytes) {
+        return frames > 1 && (held < 0 || !declaredBytes || !ContradictsByteCount(*declaredBytes, held));
+    };
     XingFrameInfo xing;
-    if (firstFrame.size() >= kMinXingBytes && ParseXingFrame(xing, firstFrame, nullptr, true) && xing.frames > 0)
+    if (firstFrame.size() >= kMinXingBytes && ParseXingFrame(xing, firstFrame, nullptr, true) &&
+        (xing.flags & XING_HAS_FRAMES)) {
+        const std::optional<int64_t> bytes =
+            xing.flags & XING_HAS_BYTES ? std::optional<int64_t>(static_cast<uint32_t>(xing.bytes)) : std::nullopt;
+        if (!isTrusted(xing.frames, bytes)) return 0;
         return SamplesToTime(int64_t{XingAudioFrames(xing)} * Layer3SamplesPerFrame(rate), rate);
-    if (VbriFrameBlock vbri; ParseVbriFrame(vbri, firstFrame) && vbri.frames > 1)
-        return SamplesToTime(VbriLength(vbri, rate), rate);
+    }
+    if (VbriFrameBlock vbri; ParseVbriFrame(vbri, firstFrame))
+        return isTrusted(vbri.frames, vbri.bytes) ? SamplesToTime(VbriLength(vbri, rate), rate) : 0;
     wchar_t milliseconds[32];
     int32_t length = std::size(milliseconds);
     if (head_.GetInfoText(FourCC("TLEN"), milliseconds, length) != S_OK) return 0;

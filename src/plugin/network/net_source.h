@@ -45,7 +45,8 @@ private:
     HRESULT Connect(Deadline deadline);
     HRESULT ParseFirstBlock(Deadline deadline);
     HRESULT ProbeFormat(HeadBuffer& buffer);
-    int64_t FindDuration(ByteSpan firstFrame) const;
+    // `held`: the bytes from the first frame to the end, where the server said; else -1.
+    int64_t FindDuration(ByteSpan firstFrame, int64_t held) const;
     void SkipHeaderFrame(HeadBuffer& buffer);
     void BuildStreamTable();
     HRESULT CheckStreamIndex(uint32_t index) const;

@@ -83,6 +83,7 @@ void HeadBuffer::Drop(size_t count) {
     if (count == 0) return;
     std::copy(bytes_.begin() + count, bytes_.end(), bytes_.begin());
     bytes_.Truncate(bytes_.size() - count);
+    dropped_ += count;
 }
 
 HRESULT StreamHead::ParseStreamHead(HeadBuffer& buffer) {

@@ -13,6 +13,8 @@ public:
     // its end; when it failed instead, or ran out of time, that is the answer.
     HRESULT Gather(size_t count);
     ByteSpan Bytes() const { return bytes_; }
+    // How far into the download `Bytes` begin.
+    int64_t Offset() const { return dropped_; }
     void Drop(size_t count);
     GlobalBlock Detach() { return std::move(bytes_); }
 
@@ -20,6 +22,7 @@ private:
     NetBlockRing& ring_;
     Deadline deadline_;
     GlobalBlock bytes_;
+    int64_t dropped_ = 0;
     bool ended_ = false;
 };
 

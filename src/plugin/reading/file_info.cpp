@@ -33,9 +33,6 @@ bool HasPlaceholderCount(const AudioLayout& layout) {
     return (HasXingFrameCount(layout) && layout.xing->frames <= 1) || (layout.vbri && layout.vbri->frames <= 1);
 }
 
-// Its byte count is of the header frame and all that follows, and in every file that an encoder finished
-// the bytes held are exactly that many. Fewer mean a download broken off, or a repair tool that counted
-// more than it left; more than a frame over, other files were joined on.
 bool HasStaleByteCount(const AudioLayout& layout) {
     int64_t declared = 0;
     if (layout.xing && (layout.xing->flags & XING_HAS_BYTES))
@@ -45,7 +42,7 @@ bool HasStaleByteCount(const AudioLayout& layout) {
     else
         return false;
     const int64_t held = layout.dataEnd - layout.headerFrame;
-    return held <= UINT32_MAX && (held < declared || held > declared + kMaxFrameBytes);
+    return held <= UINT32_MAX && ContradictsByteCount(declared, held);
 }
 
 // What a header frame says of the frames after it can't be taken on trust in any of these cases, and
