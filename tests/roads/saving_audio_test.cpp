@@ -63,10 +63,13 @@ struct Layout {
     WORD bits;
 };
 
-Bytes Pack(const std::vector<float>& samples, Layout layout) {
+// Integer words keep only their top `validBits`, when those are given.
+Bytes Pack(const std::vector<float>& samples, Layout layout, int validBits = 0) {
+    const uint64_t validMask = validBits ? ~uint64_t{0} << (layout.bits - validBits) : ~uint64_t{0};
     Bytes bytes;
     for (const float sample : samples) {
         uint64_t word = std::llround(std::ldexp(sample, layout.tag == WAVE_FORMAT_PCM_UNPACKED ? 23 : layout.bits - 1));
+        word &= validMask;
         if (layout.tag == WAVE_FORMAT_PCM && layout.bits == 8) word += 128;
         if (layout.tag == WAVE_FORMAT_IEEE_FLOAT)
             word = layout.bits == 32 ? std::bit_cast<uint32_t>(sample) : std::bit_cast<uint64_t>(double{sample});
@@ -112,24 +115,36 @@ TEST_F(SavingAudio, EverySampleFormatKeepsPitchLevelAndDuration) {
 // never asked for another format, which it may not have.
 TEST_F(SavingAudio, ExtensibleSourcesAreReadAsTheyAre) {
     Configure(0, {{kSampleRate, 0}});
-    // 24 valid bits in a 32-bit word stand at its top, as every Windows host hands them over.
+    // Valid bits stand at the top of a word, and those below them are zero, as every Windows host hands them
+    // over; only 32 valid bits carry a signal in the low byte.
     const struct {
         Layout layout;
         WORD validBits;
-    } cases[] = {{{WAVE_FORMAT_PCM, 24}, 0}, {{WAVE_FORMAT_IEEE_FLOAT, 32}, 0}, {{WAVE_FORMAT_PCM, 32}, 24}};
+    } cases[] = {{{WAVE_FORMAT_PCM, 24}, 0},  {{WAVE_FORMAT_IEEE_FLOAT, 32}, 0}, {{WAVE_FORMAT_PCM, 32}, 16},
+                 {{WAVE_FORMAT_PCM, 32}, 20}, {{WAVE_FORMAT_PCM, 32}, 24},       {{WAVE_FORMAT_PCM, 32}, 32}};
     for (const auto& [layout, validBits] : cases) {
         for (const int channels : {1, 2}) {
-            SCOPED_TRACE(testing::Message() << layout.bits << " bits, " << validBits << " valid, " << channels
-                                            << " channels");
+            SCOPED_TRACE(testing::Message()
+                         << layout.bits << " bits, " << validBits << " valid, " << channels << " channels");
             const WAVEFORMATEXTENSIBLE format =
                 host::ExtensibleFormat(48000, channels, layout.bits, layout.tag, validBits);
-            const auto source =
-                MakeComObject<host::MemorySource>(format.Format, Pack(MakeTones(48000, channels, 12000), layout));
+            const auto source = MakeComObject<host::MemorySource>(
+                format.Format, Pack(MakeTones(48000, channels, 12000), layout, validBits));
             saver.Save(path, source.Get());
             ExpectTones(48000, channels, 0.25);
             EXPECT_EQ(source->SetFormatCalls(), 0);
         }
     }
+
+    // No reading of more valid bits than the word holds can be right, and the host isn't asked to make sense
+    // of them either. The last save's file stays as it was.
+    const Bytes saved = ReadBytes(path);
+    const WAVEFORMATEXTENSIBLE format = host::ExtensibleFormat(48000, 2, 32, WAVE_FORMAT_PCM, 33);
+    const auto source =
+        MakeComObject<host::MemorySource>(format.Format, Pack(MakeTones(48000, 2, 4800), {WAVE_FORMAT_PCM, 32}));
+    EXPECT_EQ(Write(source.Get()), E_UNSUPPORTED_FORMAT);
+    EXPECT_EQ(source->SetFormatCalls(), 0);
+    EXPECT_EQ(ReadBytes(path), saved);
 }
 
 TEST_F(SavingAudio, MixesEveryBlockDown) {

@@ -48,7 +48,8 @@ bool SetConstantBitrate(Encoder& encoder, const EncodeJob& job, int channels) {
 
 HRESULT OpenEncoderForJob(EncodeJob& job, OpenEncoder& encoder) {
     const WAVEFORMATEX* source = job.source->GetFormat();
-    if (!source || source->nSamplesPerSec == 0) return E_UNEXPECTED;
+    if (!source) return job.source->FormatFailure();
+    if (source->nSamplesPerSec == 0) return E_UNEXPECTED;
     if (source->nSamplesPerSec < kLowestVbrSampleRate) job.vbrQuality = 0;
     encoder.channels = source->nChannels == 2 && (job.flags & ENCODE_MONO) ? 1 : source->nChannels;
     encoder.sampleRate = ChooseSampleRate(job, source->nSamplesPerSec);
