@@ -25,6 +25,8 @@ protected:
         EXPECT_NEAR(heard.Frames() - kDelay - seconds * sampleRate, kMostPadding / 2, kMostPadding / 2 + 1);
         for (int channel = 0; channel < channels; ++channel) {
             EXPECT_NEAR(heard.Level(channel, kPitches[channel]), kToneLevel, 0.06);
+            // The resampler's few samples of delay turn the phase a little, but never by half a period.
+            EXPECT_GT(heard.SignedLevel(channel, kPitches[channel], kDelay), 0);
             EXPECT_LT(heard.Level(channel, kPitches[1 - channel]), 0.02);
         }
     }
@@ -152,7 +154,10 @@ TEST_F(SavingAudio, MixesEveryBlockDown) {
     saver.Save(path, ToneSource(48000, 2, 14400).Get());
     const Heard heard = Listen(path);
     ASSERT_EQ(heard.channels, 1);
-    for (const double pitch : kPitches) EXPECT_NEAR(heard.Level(0, pitch), kToneLevel / 2, 0.03);
+    for (const double pitch : kPitches) {
+        EXPECT_NEAR(heard.Level(0, pitch), kToneLevel / 2, 0.03);
+        EXPECT_GT(heard.SignedLevel(0, pitch, kDelay), 0);
+    }
 }
 
 TEST_F(SavingAudio, FindsAFormatWhenTheTemplatesOwnDoesNotApply) {
