@@ -155,6 +155,8 @@ TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsAppli
         {10, 44100, 2, {}, IDC_JOINT_STEREO, 0x40, "48000"},
         // As the presets were once stored: joint stereo in the page's words only.
         {3, 44100, 2, {{kFlags, 0x6}}, IDC_STEREO, 0x00, "44100"},
+        // 320 kbit/s doesn't exist at 22050 Hz, and is saved at the nearest rate that has it.
+        {7, 22050, 2, {{kSampleRate, 22050}}, IDC_JOINT_STEREO, 0x40, "32000"},
         // These save a variable preset at a constant bit rate, which the preset doesn't name.
         {8, 8000, 2, {}, IDC_JOINT_STEREO, 0x40, "22050"},
         {9, 8000, 2, {}, IDC_JOINT_STEREO, 0x40, "44100"},

@@ -43,16 +43,6 @@ bool HasBitrate(int sampleRate, int bitrate) {
     return std::ranges::count(list.Entries(), bitrate, &EncoderFormatEntry::bitrate) > 0;
 }
 
-// 0 when no rate has the bit rate.
-int NearestRateWithBitrate(int sampleRate, int bitrate) {
-    int nearest = 0;
-    for (const int rate : kSampleRates) {
-        const bool nearer = nearest == 0 || std::abs(rate - sampleRate) < std::abs(nearest - sampleRate);
-        if (nearer && HasBitrate(rate, bitrate)) nearest = rate;
-    }
-    return nearest;
-}
-
 FrameMarks MarksOf(const EncoderKitSettings& settings) {
     return {settings.privateBit != 0, settings.copyrightBit != 0, settings.originalBit != 0};
 }
@@ -174,6 +164,15 @@ int Encoder::HandOn(MutableByteSpan destination) {
     return count;
 }
 
+int EncoderNearestRateWithBitrate(int sampleRate, int bitrate) {
+    int nearest = 0;
+    for (const int rate : kSampleRates) {
+        const bool nearer = nearest == 0 || std::abs(rate - sampleRate) < std::abs(nearest - sampleRate);
+        if (nearer && HasBitrate(rate, bitrate)) nearest = rate;
+    }
+    return nearest;
+}
+
 int EncoderDefaultBitrate(int sampleRate, int channels) {
     return channels * (sampleRate >= 32000 ? 64000 : sampleRate >= 16000 ? 32000 : 16000);
 }
@@ -228,7 +227,7 @@ bool EncoderSetOutputFormat(Encoder& encoder, const EncoderOutputFormat& format)
     if (encoder.lame || format.channels < 0 || format.channels > encoder.channels) return false;
     const int channels = format.channels != 0 ? format.channels : encoder.channels;
     const int bitrate = format.bitrate != 0 ? format.bitrate : EncoderDefaultBitrate(encoder.sampleRate, channels);
-    const int sampleRate = NearestRateWithBitrate(encoder.sampleRate, bitrate);
+    const int sampleRate = EncoderNearestRateWithBitrate(encoder.sampleRate, bitrate);
     if (sampleRate == 0 || (format.sampleRate != 0 && format.sampleRate != sampleRate)) return false;
     encoder.output = {sampleRate, channels, bitrate};
     return true;

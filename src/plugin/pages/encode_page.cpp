@@ -143,19 +143,23 @@ void ShowBitrates(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFORM
     const int channels = source.nChannels > 1 && !(settings.flags & ENCODE_MONO) ? 2 : 1;
     const EncoderQualityMode mode = QualityModeOf(settings.quality);
     const bool variable = SavesVbr(settings, source);
+    uint32_t savedRate = SavedSampleRate(settings.sampleRate, settings.bitrate, variable, source.nSamplesPerSec);
+    // A variable bit rate has none of its own to show in its greyed list. A constant one that the rate lacks
+    // is written at the nearest rate that has it.
+    const int32_t bitrate = variable ? settings.bitrate : SavedBitrate(settings.bitrate, savedRate, channels);
+    if (const int rateWithBitrate = EncoderNearestRateWithBitrate(savedRate, bitrate); !variable && rateWithBitrate)
+        savedRate = rateWithBitrate;
+
     uint32_t rate = 0;
     SnapOutputSampleRate(source.nSamplesPerSec, kNominalBitrate, rate);
     BitrateChoiceList choices;
     ListEncoderFormats(choices, channels, rate, mode);
     if (rate != kStandardSampleRate && !variable) ListEncoderFormats(choices, channels, kStandardSampleRate, mode);
-    const uint32_t savedRate = SavedSampleRate(settings.sampleRate, settings.bitrate, variable, source.nSamplesPerSec);
     if (savedRate != rate && (savedRate != kStandardSampleRate || variable))
         ListEncoderFormats(choices, channels, savedRate, mode);
 
     const HWND combo = GetDlgItem(dialog, IDC_BITRATE);
     FillBitrateCombo(combo, choices.Items());
-    // A variable bit rate has none of its own to show in its greyed list.
-    const int32_t bitrate = variable ? settings.bitrate : SavedBitrate(settings.bitrate, savedRate, channels);
     SelectBitrate(combo, bitrate, savedRate);
 }
 
