@@ -139,7 +139,7 @@ std::wstring AsListItem(const std::string& rateAndBitrate) {
 // The page shows the mode that the flags give, whatever its own words say, and the format that a save writes,
 // also from a source too slow for a variable bit rate; a change elsewhere on it leaves both as they were.
 TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsApplied) {
-    const struct {
+    struct Case {
         int preset;
         int sourceRate;
         int channels;
@@ -147,7 +147,8 @@ TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsAppli
         int shownMode;
         uint32_t modeBits;
         const char* sampleRate;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {1, 44100, 2, {}, IDC_JOINT_STEREO, 0x40, "22050"},
         {3, 44100, 2, {}, IDC_JOINT_STEREO, 0x40, "44100"},
         {8, 44100, 2, {}, IDC_JOINT_STEREO, 0x40, "22050"},
@@ -157,20 +158,15 @@ TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsAppli
         {3, 44100, 2, {{kFlags, 0x6}}, IDC_STEREO, 0x00, "44100"},
         // 320 kbit/s doesn't exist at 22050 Hz, and is saved at the nearest rate that has it.
         {7, 22050, 2, {{kSampleRate, 22050}}, IDC_JOINT_STEREO, 0x40, "32000"},
-        // These save a variable preset at a constant bit rate, which the preset doesn't name.
-        {8, 8000, 2, {}, IDC_JOINT_STEREO, 0x40, "22050"},
-        {9, 8000, 2, {}, IDC_JOINT_STEREO, 0x40, "44100"},
-        {10, 8000, 2, {}, IDC_JOINT_STEREO, 0x40, "48000"},
-        {8, 11025, 2, {}, IDC_JOINT_STEREO, 0x40, "22050"},
-        {9, 11025, 2, {}, IDC_JOINT_STEREO, 0x40, "44100"},
-        {10, 11025, 2, {}, IDC_JOINT_STEREO, 0x40, "48000"},
-        {8, 8000, 1, {}, IDC_JOINT_STEREO, 0xC0, "22050"},
-        {9, 8000, 1, {}, IDC_JOINT_STEREO, 0xC0, "44100"},
-        {10, 8000, 1, {}, IDC_JOINT_STEREO, 0xC0, "48000"},
-        {8, 11025, 1, {}, IDC_JOINT_STEREO, 0xC0, "22050"},
-        {9, 11025, 1, {}, IDC_JOINT_STEREO, 0xC0, "44100"},
-        {10, 11025, 1, {}, IDC_JOINT_STEREO, 0xC0, "48000"},
     };
+    // These save a variable preset at a constant bit rate, which the preset doesn't name.
+    for (const int sourceRate : {8000, 11025}) {
+        for (const auto& [channels, modeBits] : {std::pair(2, 0x40u), std::pair(1, 0xC0u)}) {
+            for (const auto& [preset, sampleRate] :
+                 {std::pair(8, "22050"), std::pair(9, "44100"), std::pair(10, "48000")})
+                cases.push_back({preset, sourceRate, channels, {}, IDC_JOINT_STEREO, modeBits, sampleRate});
+        }
+    }
     for (const auto& [preset, sourceRate, channels, changes, shownMode, modeBits, sampleRate] : cases) {
         const std::string trace = std::to_string(preset) + " from " + std::to_string(sourceRate) + " Hz, " +
                                   std::to_string(channels) + " channels";
