@@ -1,6 +1,7 @@
 // What comes out of a save, as ffmpeg hears it and as a walk of its frames finds it.
 #include "host/progress.h"
 #include "sdk/wave_format_tags.h"
+#include "tests/support/case_trace.h"
 #include "tests/support/saving.h"
 #include "tests/support/tools.h"
 
@@ -46,7 +47,7 @@ TEST_F(SavingAudio, EveryPresetGivesItsFormat) {
     const auto source = ToneSource(44100, 2, 13230);
     std::vector<size_t> vbrSizes;
     for (int preset = 0; const auto& [kilobits, rate] : formats) {
-        SCOPED_TRACE(preset);
+        const CaseTrace traced(preset);
         saver.SelectPreset(preset++);
         ASSERT_EQ(Write(source.Get()), S_FALSE);
         ExpectTones(rate, 2, 0.3);
@@ -102,7 +103,7 @@ TEST_F(SavingAudio, EverySampleFormatKeepsPitchLevelAndDuration) {
     Configure(0, {{kBitrate, 64000}, {kSampleRate, 0}});
     for (const auto& [layout, sourceRate, savedRate] : cases) {
         for (const int channels : {1, 2}) {
-            SCOPED_TRACE(testing::Message() << sourceRate << " Hz, " << channels << " channels");
+            const CaseTrace traced(testing::Message() << sourceRate << " Hz, " << channels << " channels");
             const int frames = sourceRate < 16000 ? sourceRate : sourceRate / 4;
             const auto source =
                 MakeComObject<host::MemorySource>(host::PcmFormat(sourceRate, channels, layout.bits, layout.tag),
@@ -126,8 +127,8 @@ TEST_F(SavingAudio, ExtensibleSourcesAreReadAsTheyAre) {
                  {{WAVE_FORMAT_PCM, 32}, 20}, {{WAVE_FORMAT_PCM, 32}, 24},       {{WAVE_FORMAT_PCM, 32}, 32}};
     for (const auto& [layout, validBits] : cases) {
         for (const int channels : {1, 2}) {
-            SCOPED_TRACE(testing::Message()
-                         << layout.bits << " bits, " << validBits << " valid, " << channels << " channels");
+            const CaseTrace traced(testing::Message()
+                                   << layout.bits << " bits, " << validBits << " valid, " << channels << " channels");
             const WAVEFORMATEXTENSIBLE format =
                 host::ExtensibleFormat(48000, channels, layout.bits, layout.tag, validBits);
             const auto source = MakeComObject<host::MemorySource>(
@@ -254,7 +255,7 @@ TEST_F(SavingAudio, HowTheSourceDividesItsFramesChangesNothing) {
     saver.SelectPreset(1);
     const auto progress = MakeComObject<host::Progress>([](const std::wstring&, int percent) { return percent == 0; });
     for (const int rate : {8000, 22050, 44100, 96000}) {
-        SCOPED_TRACE(rate);
+        const CaseTrace traced(rate);
         const auto format = host::PcmFormat(rate, 2);
         const auto samples = ToPcm16(MakeTones(rate, 2, rate / 10));
         const Bytes expected = SavedBytes(MakeComObject<host::MemorySource>(format, samples).Get());
