@@ -7,6 +7,7 @@
 #include "resources/about_ids.h"
 #include "resources/page_ids.h"
 #include "sdk/reader_plugin.h"
+#include "tests/support/case_trace.h"
 #include "tests/support/import_hook.h"
 #include "tests/support/language_file.h"
 #include "tests/support/saving.h"
@@ -168,8 +169,7 @@ TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsAppli
         }
     }
     for (const auto& [preset, sourceRate, channels, changes, shownMode, modeBits, sampleRate] : cases) {
-        const std::string trace = std::to_string(preset) + " from " + std::to_string(sourceRate) + " Hz, " +
-                                  std::to_string(channels) + " channels";
+        const CaseTrace traced(preset, " from ", sourceRate, " Hz, ", channels, " channels");
         source = ToneSource(sourceRate, channels, sourceRate / 4);
         Configure(preset, changes);
         // The saved format before the page was applied, and what its list showed.
@@ -178,8 +178,8 @@ TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsAppli
         for (const bool applied : {false, true}) {
             if (applied) {
                 auto window = Open();
-                EXPECT_TRUE(IsChecked(window, shownMode)) << trace;
-                EXPECT_EQ(IsEnabled(window, IDC_BITRATE), preset < 8 || sourceRate < 16000) << trace;
+                EXPECT_TRUE(IsChecked(window, shownMode));
+                EXPECT_EQ(IsEnabled(window, IDC_BITRATE), preset < 8 || sourceRate < 16000);
                 if (IsEnabled(window, IDC_BITRATE)) shown = TextOf(window, IDC_BITRATE);
                 Click(window, IDC_ORIGINAL);
                 AcceptAndSave(window);
@@ -188,14 +188,14 @@ TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsAppli
             }
             const std::string format = RunTool(
                 {"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate,bit_rate", "-of", "csv=p=0", path});
-            EXPECT_EQ(format.substr(0, format.find(',')), sampleRate) << trace;
+            EXPECT_EQ(format.substr(0, format.find(',')), sampleRate);
             for (const WalkedFrame& frame : WalkAudioFrames(ReadBytes(path)))
-                ASSERT_EQ(frame.header & kModeBits, modeBits) << trace;
+                ASSERT_EQ(frame.header & kModeBits, modeBits);
             if (!applied) before = format;
             // Only a constant bit rate stays the same from one save to the next.
             if (applied && !shown.empty()) {
-                EXPECT_EQ(format, before) << trace;
-                EXPECT_EQ(shown, AsListItem(format.substr(0, format.find('\n')))) << trace;
+                EXPECT_EQ(format, before);
+                EXPECT_EQ(shown, AsListItem(format.substr(0, format.find('\n'))));
             }
         }
     }
