@@ -61,14 +61,16 @@ FormatRow Describe(SampleFormat code) {
 
 SampleFormat GetSampleFormat(const WAVEFORMATEX& format) {
     if (format.wFormatTag != WAVE_FORMAT_EXTENSIBLE) return FindCode(format.wFormatTag, format.wBitsPerSample);
+    // An extensible record keeps its valid bits at the top of the word and leaves the low ones zero, so any
+    // number of them that the word holds reads exactly as the word. Our own right-justified words have a tag
+    // of their own.
+    if (ClaimsMoreBitsThanItsWord(format)) return SAMPLE_NONE;
+    return FindCode(GetSubFormatTag(format), format.wBitsPerSample);
+}
 
-    const SampleFormat code = FindCode(GetSubFormatTag(format), format.wBitsPerSample);
-    if (code != SAMPLE_S32) return code;
-    // An extensible record keeps its valid bits at the top of the word and leaves the low ones zero, so
-    // 24 valid bits in 32 read exactly as a 32-bit sample. Our own right-justified words have a tag of
-    // their own.
-    const WORD validBits = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(format).Samples.wValidBitsPerSample;
-    return validBits == 32 || validBits == 24 ? SAMPLE_S32 : SAMPLE_NONE;
+bool ClaimsMoreBitsThanItsWord(const WAVEFORMATEX& format) {
+    return format.wFormatTag == WAVE_FORMAT_EXTENSIBLE && GetSubFormatTag(format) != WAVE_FORMAT_UNKNOWN &&
+           reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(format).Samples.wValidBitsPerSample > format.wBitsPerSample;
 }
 
 uint32_t GetSampleFormatBytes(SampleFormat code) { return GetSampleFormatBits(code) / 8; }

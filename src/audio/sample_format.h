@@ -27,6 +27,8 @@ enum SampleFormat : uint32_t {
 
 // SAMPLE_NONE for a record that isn't recognised. The cbSize bytes behind an extensible record must be there.
 SampleFormat GetSampleFormat(const WAVEFORMATEX& format);
+// An extensible PCM or float record whose valid bits don't fit in its word: no reading of it can be right.
+bool ClaimsMoreBitsThanItsWord(const WAVEFORMATEX& format);
 
 // These describe a sample's container, and answer 0 for a code that no operation handles.
 uint32_t GetSampleFormatBytes(SampleFormat code);

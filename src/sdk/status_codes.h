@@ -16,6 +16,7 @@ inline constexpr HRESULT E_BAD_FILE_NAME = static_cast<HRESULT>(0x8004E00D);
 inline constexpr HRESULT E_RESOURCE_MISSING = static_cast<HRESULT>(0x8004E00E);
 inline constexpr HRESULT E_CODEC_OPEN = static_cast<HRESULT>(0x8004E011);
 inline constexpr HRESULT E_CODEC_CONVERT = static_cast<HRESULT>(0x8004E012);
+inline constexpr HRESULT E_UNSUPPORTED_FORMAT = static_cast<HRESULT>(0x8004E016);
 inline constexpr HRESULT E_EXCEPTION_OCCURRED = static_cast<HRESULT>(0x8004E017);
 inline constexpr HRESULT E_UNSUPPORTED_VERSION = static_cast<HRESULT>(0x8004E01C);
 inline constexpr HRESULT E_CODEC_FAILED = static_cast<HRESULT>(0x8004E01E);

@@ -6,6 +6,7 @@
 #include "audio/stereo.h"
 #include "foundation/sysinfo.h"
 #include "tests/audio/samples.h"
+#include "tests/support/case_trace.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST(Stereo, SplitsAndJoinsOnEveryProcessor) {
     for (const uint32_t level : {CPU_LEVEL_P6, CPU_LEVEL_MMX, CPU_LEVEL_SSE}) {
         const ScopedCpuLevel cpu(level);
         for (const SampleFormat code : {SAMPLE_U8, SAMPLE_S16, SAMPLE_S32, SAMPLE_F32, SAMPLE_F64, SAMPLE_S24_IN_32}) {
-            SCOPED_TRACE(testing::Message() << "level " << level << ", format " << code);
+            const CaseTrace traced(testing::Message() << "level " << level << ", format " << code);
             for (const size_t offset : {0, 4})
                 for (const size_t frames : {0, 1, 8, 19}) ExpectSplitAndJoin(code, offset, frames);
         }

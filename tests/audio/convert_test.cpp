@@ -7,6 +7,7 @@
 #include "audio/plain_converters.h"
 #include "foundation/sysinfo.h"
 #include "tests/audio/samples.h"
+#include "tests/support/case_trace.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(Convert, EveryPairFollowsTheReferenceFormula) {
         for (size_t column = 0; column < std::size(kAllFormats); ++column) {
             const SampleFormat dst = kAllFormats[row];
             const SampleFormat src = kAllFormats[column];
-            SCOPED_TRACE(testing::Message() << std::hex << src << " to " << dst);
+            const CaseTrace traced(testing::Message() << std::hex << src << " to " << dst);
             ASSERT_EQ(FindSampleConverter(dst, src) == nullptr, kRounding[row][column] == '-');
             if (!FindSampleConverter(dst, src)) continue;
             ++pairs;

@@ -4,6 +4,7 @@
 
 #include "audio/filter_design.h"
 #include "tests/audio/samples.h"
+#include "tests/support/case_trace.h"
 
 #include <complex>
 #include <numbers>
@@ -56,7 +57,7 @@ TEST(IirDesign, GivesTheKnownCoefficients) {
          {1, 2, 1, 1.152740, -0.681853, 1, -2, 1, 1.574943, -0.782911}},
     };
     for (const auto& expected : cases) {
-        SCOPED_TRACE(&expected - cases);
+        const CaseTrace traced(&expected - cases);
         Samples actual;
         for (int32_t index = 0; const IirSection* s = expected.filter.GetSection(index); ++index)
             actual.insert(actual.end(), {s->b0, s->b1, s->b2, s->f1, s->f2});
@@ -74,7 +75,8 @@ TEST(IirDesign, EveryKindTypeAndOrderIsStableAndPassesItsBand) {
     for (const FilterKind kind : {FILTER_BUTTERWORTH, FILTER_CHEBYSHEV, FILTER_BESSEL}) {
         for (uint32_t order = 1; order <= (kind == FILTER_BESSEL ? 10 : 15); ++order) {
             for (const auto& [type, pass, stop] : passAndStop) {
-                SCOPED_TRACE(testing::Message() << "kind " << kind << ", order " << order << ", type " << type);
+                const CaseTrace traced(testing::Message()
+                                       << "kind " << kind << ", order " << order << ", type " << type);
                 const IirFilter filter = Designed(type, kind, order, 0.1);
                 EXPECT_TRUE(IsStable(filter));
                 EXPECT_NEAR(Level(filter, pass), 1, type == FILTER_BANDPASS ? 0.1 : 1e-9);
@@ -135,7 +137,7 @@ TEST(IirDesign, ExhaustivePairingBeatsFirstComeFirstServed) {
 }
 
 void ExpectEveryPathToAgree(uint32_t order, double gainDb) {
-    SCOPED_TRACE(order);
+    const CaseTrace traced(order);
     constexpr uint32_t kFrames = 400;
     const double frequencies[] = {0.05, 0.15};
     Samples in;

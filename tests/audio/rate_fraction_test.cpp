@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/case_trace.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -45,7 +47,7 @@ TEST(RateFraction, FindsTheNearestFractionWithinTheLimit) {
         {0.7, 0, true, 0, 1},
     };
     for (const auto& expected : cases) {
-        SCOPED_TRACE(testing::Message() << expected.ratio << " within " << expected.maxTerm);
+        const test::CaseTrace traced(testing::Message() << expected.ratio << " within " << expected.maxTerm);
         int32_t num = 0;
         int32_t den = 0;
         double error = 0;

@@ -4,6 +4,7 @@
 
 #include "audio/resampler_state.h"
 #include "tests/audio/samples.h"
+#include "tests/support/case_trace.h"
 
 #include <numbers>
 
@@ -70,7 +71,7 @@ TEST(Resampler, BlocksOfAnySizeEqualOneCall) {
     for (const ResamplerFlags method : kMethods) {
         for (const double ratio : {44100 / 48000.0, 44100 / 8000.0, 1 / 3.0, 1 / 24.0, 0.3, kInexactUp, kInexactDown}) {
             for (const ResamplerFlags flags : {method, method | RESAMPLE_FILTER_ORDER8}) {
-                SCOPED_TRACE(testing::Message() << "flags " << flags << ", ratio " << ratio);
+                const CaseTrace traced(testing::Message() << "flags " << flags << ", ratio " << ratio);
                 const Samples whole = RunStream(*Made(SAMPLE_F64, 2, ratio, flags), in);
                 EXPECT_NEAR(whole.size() / 2, 60 * ratio, 1);
                 for (const auto& [inBlock, outBlock, inPlace] :
@@ -129,7 +130,7 @@ TEST(Resampler, ASineKeepsItsPitchLevelAndChannel) {
     for (const double rate : {48000, 22050}) {
         for (const ResamplerFlags method : kMethods) {
             for (const SampleFormat format : {SAMPLE_F32, SAMPLE_S16_BE, SAMPLE_S32}) {
-                SCOPED_TRACE(testing::Message() << rate << " Hz, method " << method << ", format " << format);
+                const CaseTrace traced(testing::Message() << rate << " Hz, method " << method << ", format " << format);
                 const UniqueResampler resampler = Made(format, 2, 44100 / rate, method | RESAMPLE_FILTER_ORDER8);
                 const Samples out = RunBlock(*resampler, ScaledTo(format, LeftSine(1000, rate)), 541).out;
                 EXPECT_NEAR(LevelAt(out, 1000) / FullScaleOf(format), 0.5, 0.005);

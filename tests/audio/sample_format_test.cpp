@@ -20,11 +20,19 @@ TEST(SampleFormat, MapsRecordsToCodes) {
         {StereoRecord(0xFE02, 24), 0x41},
         {StereoRecord(0xFE03, 16), 0x80},
         {StereoRecord(0xFE03, 24), 0x81},
+        // Valid bits stand at the top of the word, so any number that it holds reads as the word; more
+        // than it holds is no format at all.
         {StereoRecord(0xFFFE, 24, 1, 20), 0x12},
-        {StereoRecord(0xFFFE, 32, 1, 20), 0},
+        {StereoRecord(0xFFFE, 24, 1, 25), 0},
+        {StereoRecord(0xFFFE, 16, 1, 17), 0},
+        {StereoRecord(0xFFFE, 32, 1, 0), 0x13},
+        {StereoRecord(0xFFFE, 32, 1, 16), 0x13},
+        {StereoRecord(0xFFFE, 32, 1, 20), 0x13},
         {StereoRecord(0xFFFE, 32, 1, 24), 0x13},
         {StereoRecord(0xFFFE, 32, 1, 32), 0x13},
+        {StereoRecord(0xFFFE, 32, 1, 33), 0},
         {StereoRecord(0xFFFE, 32, 3), 0x20},
+        {StereoRecord(0xFFFE, 32, 3, 64), 0},
         {StereoRecord(0xFFFE, 16, 0xFE02), 0},
     };
     for (const auto& [record, code] : cases)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/case_trace.h"
+
 namespace {
 
 TEST(EncoderFormats, MatchesTheNearestOfferedFormat) {
@@ -17,7 +19,7 @@ TEST(EncoderFormats, MatchesTheNearestOfferedFormat) {
         {8000, 48000, E_UNEXPECTED, 8000, 48000, false}, {128000, 0, E_INVALIDARG, 128000, 0, false},
     };
     for (const auto& expected : cases) {
-        SCOPED_TRACE(testing::Message() << expected.bitrate << " at " << expected.rate);
+        const test::CaseTrace traced(testing::Message() << expected.bitrate << " at " << expected.rate);
         Mp3EncodeSettings settings = {.bitrate = expected.bitrate, .sampleRate = expected.rate};
         bool exact = false;
         EXPECT_EQ(MatchEncoderFormat(2, &settings, true, &exact), expected.status);

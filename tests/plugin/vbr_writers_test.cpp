@@ -3,6 +3,7 @@
 #include "foundation/file.h"
 #include "plugin/mpeg/vbri_writer.h"
 #include "plugin/mpeg/xing_writer.h"
+#include "tests/support/case_trace.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST(VbriWriter, EntriesAddUpToTheirFramesHoweverLongTheStream) {
         {32000, 1441, 140000, 136, 1024}, {16000, 721, 140000, 136, 1024}, {22050, 27, 7000000, 0, 65535},
     };
     for (const auto& [rate, frameBytes, frames, entries, step] : cases) {
-        SCOPED_TRACE(frames);
+        const test::CaseTrace traced(frames);
         const auto writer = CreateVbriWriter(kChooseBitrateIndex, rate, 2);
         // Every seventh frame is a byte short, so that the scale has something to round.
         const auto bytesBefore = [&](uint32_t frame) { return frame * frameBytes - frame / 7; };

@@ -420,13 +420,14 @@ TEST_F(MetadataRoad, TheTemplateGivesTheTextsThatTheHostLacks) {
     std::strcpy(record + 8, "Template title");
     std::strcpy(record + 263, "Template artist");
     std::strcpy(record + 1033, comment.c_str());
-    record[2057] = 17;
-    ASSERT_EQ(plugin.SetTemplate(own.get()), S_OK);
-
-    Save({.texts = {{kTitleId, L"Host title"}, {FourCC("TRCK"), L"3"}}});
-    EXPECT_EQ(ListId3v2Frames(path), "COMM=" + comment +
-                                         "\nGEOB:MwMarkers=0c0000006400000000000000\nTCON=Rock\n"
-                                         "TIT2=Host title\nTPE1=Template artist\nTRCK=3\n");
+    // Blues is 0, which a record without a genre doesn't hold.
+    for (const auto& [genre, name] : {std::pair<char, std::string>{17, "Rock"}, {0, "Blues"}}) {
+        record[2057] = genre;
+        ASSERT_EQ(plugin.SetTemplate(own.get()), S_OK);
+        Save({.texts = {{kTitleId, L"Host title"}, {FourCC("TRCK"), L"3"}}});
+        EXPECT_EQ(ListId3v2Frames(path), "COMM=" + comment + "\nGEOB:MwMarkers=0c0000006400000000000000\nTCON=" + name +
+                                             "\nTIT2=Host title\nTPE1=Template artist\nTRCK=3\n");
+    }
 
     Configure(0, {{kWriteTags, 0}});
     Save(EveryKind());

@@ -2,6 +2,7 @@
 #include "host/opened_file.h"
 #include "sdk/fourcc.h"
 #include "tests/roads/listener.h"
+#include "tests/support/case_trace.h"
 #include "tests/support/saving.h"
 #include "tests/support/tools.h"
 
@@ -152,7 +153,7 @@ TEST(Network, ALameStreamGivesTheSamplesOfItsFile) {
         {"-m m -V5", {"-m", "m", "-V5"}},
     };
     for (const auto& [name, options] : encodings) {
-        SCOPED_TRACE(name);
+        const test::CaseTrace traced(name);
         const Bytes mp3 = LameMp3(options, 44100, 2, 2);
         const LoopbackServer server(mp3);
         Listener listener;
@@ -228,7 +229,7 @@ TEST_F(NetworkOfOurSaves, AStreamGivesTheSamplesAndTheLengthOfItsFile) {
         {"Xing", 44100, 2, 0x10, "Xing"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        const test::CaseTrace traced(c.name);
         test::BlobChanges changes = {{test::kSampleRate, 0}};
         if (c.flags >= 0) changes.emplace_back(test::kFlags, c.flags);
         Configure(9, changes);
@@ -278,7 +279,7 @@ TEST(Network, AStreamEndsWhereItsFormatChanges) {
         {"mono then stereo", mono44, MakeMp3({.seconds = 1}), 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        const test::CaseTrace traced(c.name);
         const LoopbackServer server(c.first + c.then);
         Listener listener;
         ASSERT_EQ(listener.Open(server.Url()), S_OK);
@@ -334,7 +335,7 @@ TEST(Network, WhatIsNoStreamFailsTheOpenWithItsStatus) {
         {"a head too long", ToBytes(endlessHead) + mp3, E_FILE_OPEN},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        const test::CaseTrace traced(c.name);
         const LoopbackServer server([&](const Connection& client) {
             client.SendHead(c.body.size() == page.size() ? "404 Not Found" : "200 OK");
             client.Send(c.body);

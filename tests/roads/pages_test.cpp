@@ -7,6 +7,7 @@
 #include "resources/about_ids.h"
 #include "resources/page_ids.h"
 #include "sdk/reader_plugin.h"
+#include "tests/support/case_trace.h"
 #include "tests/support/import_hook.h"
 #include "tests/support/language_file.h"
 #include "tests/support/saving.h"
@@ -59,7 +60,7 @@ protected:
     }
     void Save() { saver.Save(path, source.Get(), MakeComObject<host::DocumentMetadata>(host::Metadata{}).Get()); }
 
-    const ComPtr<IAudioStream> source = ToneSource(44100, 2, 11025);
+    ComPtr<IAudioStream> source = ToneSource(44100, 2, 11025);
 };
 
 TEST_F(SettingsWindowGui, WhatIsChosenOnBothPagesReachesTheFile) {
@@ -127,40 +128,75 @@ print(file.info.bitrate_mode == mp3.BitrateMode.VBR, file.tags))";
     EXPECT_EQ(RunPython(kPrintModeAndTags, {path}), "True None\n");
 }
 
-// The page shows the mode that the flags give, whatever its own words say, and a change elsewhere on it
-// leaves the mode and the sample rate as they were.
+// "44100,128000" as the bit-rate list shows it.
+std::wstring AsListItem(const std::string& rateAndBitrate) {
+    const size_t comma = rateAndBitrate.find(',');
+    const std::string rate = rateAndBitrate.substr(0, comma);
+    const int kilobits = std::stoi(rateAndBitrate.substr(comma + 1)) / 1000;
+    const std::string thousands = rate.substr(0, rate.size() - 3) + "," + rate.substr(rate.size() - 3);
+    return std::to_wstring(kilobits) + L" Kbps, " + std::wstring(thousands.begin(), thousands.end()) + L" Hz";
+}
+
+// The page shows the mode that the flags give, whatever its own words say, and the format that a save writes,
+// also from a source too slow for a variable bit rate; a change elsewhere on it leaves both as they were.
 TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsApplied) {
-    const struct {
+    struct Case {
         int preset;
+        int sourceRate;
+        int channels;
         BlobChanges changes;
         int shownMode;
         uint32_t modeBits;
         const char* sampleRate;
-    } cases[] = {
-        {1, {}, IDC_JOINT_STEREO, 0x40, "22050\n"},
-        {3, {}, IDC_JOINT_STEREO, 0x40, "44100\n"},
-        {8, {}, IDC_JOINT_STEREO, 0x40, "22050\n"},
-        {9, {}, IDC_JOINT_STEREO, 0x40, "44100\n"},
-        {10, {}, IDC_JOINT_STEREO, 0x40, "48000\n"},
-        // As the presets were once stored: joint stereo in the page's words only.
-        {3, {{kFlags, 0x6}}, IDC_STEREO, 0x00, "44100\n"},
     };
-    for (const auto& [preset, changes, shownMode, modeBits, sampleRate] : cases) {
-        SCOPED_TRACE(preset);
+    std::vector<Case> cases = {
+        {1, 44100, 2, {}, IDC_JOINT_STEREO, 0x40, "22050"},
+        {3, 44100, 2, {}, IDC_JOINT_STEREO, 0x40, "44100"},
+        {8, 44100, 2, {}, IDC_JOINT_STEREO, 0x40, "22050"},
+        {9, 44100, 2, {}, IDC_JOINT_STEREO, 0x40, "44100"},
+        {10, 44100, 2, {}, IDC_JOINT_STEREO, 0x40, "48000"},
+        // As the presets were once stored: joint stereo in the page's words only.
+        {3, 44100, 2, {{kFlags, 0x6}}, IDC_STEREO, 0x00, "44100"},
+        // 320 kbit/s doesn't exist at 22050 Hz, and is saved at the nearest rate that has it.
+        {7, 22050, 2, {{kSampleRate, 22050}}, IDC_JOINT_STEREO, 0x40, "32000"},
+    };
+    // These save a variable preset at a constant bit rate, which the preset doesn't name.
+    for (const int sourceRate : {8000, 11025}) {
+        for (const auto& [channels, modeBits] : {std::pair(2, 0x40u), std::pair(1, 0xC0u)}) {
+            for (const auto& [preset, sampleRate] :
+                 {std::pair(8, "22050"), std::pair(9, "44100"), std::pair(10, "48000")})
+                cases.push_back({preset, sourceRate, channels, {}, IDC_JOINT_STEREO, modeBits, sampleRate});
+        }
+    }
+    for (const auto& [preset, sourceRate, channels, changes, shownMode, modeBits, sampleRate] : cases) {
+        const CaseTrace traced(preset, " from ", sourceRate, " Hz, ", channels, " channels");
+        source = ToneSource(sourceRate, channels, sourceRate / 4);
         Configure(preset, changes);
+        // The saved format before the page was applied, and what its list showed.
+        std::string before;
+        std::wstring shown;
         for (const bool applied : {false, true}) {
             if (applied) {
                 auto window = Open();
                 EXPECT_TRUE(IsChecked(window, shownMode));
+                EXPECT_EQ(IsEnabled(window, IDC_BITRATE), preset < 8 || sourceRate < 16000);
+                if (IsEnabled(window, IDC_BITRATE)) shown = TextOf(window, IDC_BITRATE);
                 Click(window, IDC_ORIGINAL);
                 AcceptAndSave(window);
             } else {
                 Save();
             }
-            EXPECT_EQ(RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate", "-of", "csv=p=0", path}),
-                      sampleRate);
+            const std::string format = RunTool(
+                {"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate,bit_rate", "-of", "csv=p=0", path});
+            EXPECT_EQ(format.substr(0, format.find(',')), sampleRate);
             for (const WalkedFrame& frame : WalkAudioFrames(ReadBytes(path)))
                 ASSERT_EQ(frame.header & kModeBits, modeBits);
+            if (!applied) before = format;
+            // Only a constant bit rate stays the same from one save to the next.
+            if (applied && !shown.empty()) {
+                EXPECT_EQ(format, before);
+                EXPECT_EQ(shown, AsListItem(format.substr(0, format.find('\n'))));
+            }
         }
     }
 }
@@ -271,6 +307,11 @@ TEST_F(Pages, OfferWhatSuitsTheSource) {
     ASSERT_EQ(page->Refresh(), S_OK);
     EXPECT_FALSE(IsChecked(window, IDC_VBR));
     EXPECT_TRUE(IsEnabled(window, IDC_BITRATE));
+
+    // A bit rate that isn't offered shows the first at the template's rate, which is the list's first item.
+    ChangeTemplate([](EncodeTemplate& changed) { Field(changed, kVbrOn) = 0, Field(changed, kBitrate) = 100000; });
+    showFor(44100, 2);
+    EXPECT_EQ(Send(window, IDC_BITRATE, CB_GETCURSEL), 0);
 }
 
 // A host applies every page at OK, each of them with a copy taken before any was applied.

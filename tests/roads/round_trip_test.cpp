@@ -1,5 +1,6 @@
 // The plug-in's two sides together: reading what it saved, and saving what it reads.
 #include "host/opened_file.h"
+#include "tests/support/case_trace.h"
 #include "tests/support/reading.h"
 #include "tests/support/saving.h"
 
@@ -16,7 +17,7 @@ TEST_F(RoundTrip, AVbrFileLinesUpWithItsSourceFromTheFirstSampleToTheLast) {
     Configure(10, {{kSampleRate, 0}});
     // The last length leaves the least room in its last frame.
     for (const auto& [rate, channels, frames] : {std::tuple{44100, 2, 9000}, {22050, 1, 5000}, {48000, 1, 8112}}) {
-        SCOPED_TRACE(rate);
+        const CaseTrace traced(rate);
         const std::vector<int16_t> tones = ToPcm16(MakeTones(rate, channels, frames));
         saver.Save(path, MakeComObject<host::MemorySource>(host::PcmFormat(rate, channels), tones).Get());
         const std::vector<int16_t> decoded = host::OpenedFile(library, path).Read(0, frames);

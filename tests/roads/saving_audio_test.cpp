@@ -1,6 +1,7 @@
 // What comes out of a save, as ffmpeg hears it and as a walk of its frames finds it.
 #include "host/progress.h"
 #include "sdk/wave_format_tags.h"
+#include "tests/support/case_trace.h"
 #include "tests/support/saving.h"
 #include "tests/support/tools.h"
 
@@ -25,6 +26,8 @@ protected:
         EXPECT_NEAR(heard.Frames() - kDelay - seconds * sampleRate, kMostPadding / 2, kMostPadding / 2 + 1);
         for (int channel = 0; channel < channels; ++channel) {
             EXPECT_NEAR(heard.Level(channel, kPitches[channel]), kToneLevel, 0.06);
+            // The resampler's few samples of delay turn the phase a little, but never by half a period.
+            EXPECT_GT(heard.SignedLevel(channel, kPitches[channel], kDelay), 0);
             EXPECT_LT(heard.Level(channel, kPitches[1 - channel]), 0.02);
         }
     }
@@ -44,7 +47,7 @@ TEST_F(SavingAudio, EveryPresetGivesItsFormat) {
     const auto source = ToneSource(44100, 2, 13230);
     std::vector<size_t> vbrSizes;
     for (int preset = 0; const auto& [kilobits, rate] : formats) {
-        SCOPED_TRACE(preset);
+        const CaseTrace traced(preset);
         saver.SelectPreset(preset++);
         ASSERT_EQ(Write(source.Get()), S_FALSE);
         ExpectTones(rate, 2, 0.3);
@@ -63,10 +66,13 @@ struct Layout {
     WORD bits;
 };
 
-Bytes Pack(const std::vector<float>& samples, Layout layout) {
+// Integer words keep only their top `validBits`, when those are given.
+Bytes Pack(const std::vector<float>& samples, Layout layout, int validBits = 0) {
+    const uint64_t validMask = validBits ? ~uint64_t{0} << (layout.bits - validBits) : ~uint64_t{0};
     Bytes bytes;
     for (const float sample : samples) {
         uint64_t word = std::llround(std::ldexp(sample, layout.tag == WAVE_FORMAT_PCM_UNPACKED ? 23 : layout.bits - 1));
+        word &= validMask;
         if (layout.tag == WAVE_FORMAT_PCM && layout.bits == 8) word += 128;
         if (layout.tag == WAVE_FORMAT_IEEE_FLOAT)
             word = layout.bits == 32 ? std::bit_cast<uint32_t>(sample) : std::bit_cast<uint64_t>(double{sample});
@@ -97,7 +103,7 @@ TEST_F(SavingAudio, EverySampleFormatKeepsPitchLevelAndDuration) {
     Configure(0, {{kBitrate, 64000}, {kSampleRate, 0}});
     for (const auto& [layout, sourceRate, savedRate] : cases) {
         for (const int channels : {1, 2}) {
-            SCOPED_TRACE(testing::Message() << sourceRate << " Hz, " << channels << " channels");
+            const CaseTrace traced(testing::Message() << sourceRate << " Hz, " << channels << " channels");
             const int frames = sourceRate < 16000 ? sourceRate : sourceRate / 4;
             const auto source =
                 MakeComObject<host::MemorySource>(host::PcmFormat(sourceRate, channels, layout.bits, layout.tag),
@@ -112,24 +118,36 @@ TEST_F(SavingAudio, EverySampleFormatKeepsPitchLevelAndDuration) {
 // never asked for another format, which it may not have.
 TEST_F(SavingAudio, ExtensibleSourcesAreReadAsTheyAre) {
     Configure(0, {{kSampleRate, 0}});
-    // 24 valid bits in a 32-bit word stand at its top, as every Windows host hands them over.
+    // Valid bits stand at the top of a word, and those below them are zero, as every Windows host hands them
+    // over; only 32 valid bits carry a signal in the low byte.
     const struct {
         Layout layout;
         WORD validBits;
-    } cases[] = {{{WAVE_FORMAT_PCM, 24}, 0}, {{WAVE_FORMAT_IEEE_FLOAT, 32}, 0}, {{WAVE_FORMAT_PCM, 32}, 24}};
+    } cases[] = {{{WAVE_FORMAT_PCM, 24}, 0},  {{WAVE_FORMAT_IEEE_FLOAT, 32}, 0}, {{WAVE_FORMAT_PCM, 32}, 16},
+                 {{WAVE_FORMAT_PCM, 32}, 20}, {{WAVE_FORMAT_PCM, 32}, 24},       {{WAVE_FORMAT_PCM, 32}, 32}};
     for (const auto& [layout, validBits] : cases) {
         for (const int channels : {1, 2}) {
-            SCOPED_TRACE(testing::Message() << layout.bits << " bits, " << validBits << " valid, " << channels
-                                            << " channels");
+            const CaseTrace traced(testing::Message()
+                                   << layout.bits << " bits, " << validBits << " valid, " << channels << " channels");
             const WAVEFORMATEXTENSIBLE format =
                 host::ExtensibleFormat(48000, channels, layout.bits, layout.tag, validBits);
-            const auto source =
-                MakeComObject<host::MemorySource>(format.Format, Pack(MakeTones(48000, channels, 12000), layout));
+            const auto source = MakeComObject<host::MemorySource>(
+                format.Format, Pack(MakeTones(48000, channels, 12000), layout, validBits));
             saver.Save(path, source.Get());
             ExpectTones(48000, channels, 0.25);
             EXPECT_EQ(source->SetFormatCalls(), 0);
         }
     }
+
+    // No reading of more valid bits than the word holds can be right, and the host isn't asked to make sense
+    // of them either. The last save's file stays as it was.
+    const Bytes saved = ReadBytes(path);
+    const WAVEFORMATEXTENSIBLE format = host::ExtensibleFormat(48000, 2, 32, WAVE_FORMAT_PCM, 33);
+    const auto source =
+        MakeComObject<host::MemorySource>(format.Format, Pack(MakeTones(48000, 2, 4800), {WAVE_FORMAT_PCM, 32}));
+    EXPECT_EQ(Write(source.Get()), E_UNSUPPORTED_FORMAT);
+    EXPECT_EQ(source->SetFormatCalls(), 0);
+    EXPECT_EQ(ReadBytes(path), saved);
 }
 
 TEST_F(SavingAudio, MixesEveryBlockDown) {
@@ -137,7 +155,10 @@ TEST_F(SavingAudio, MixesEveryBlockDown) {
     saver.Save(path, ToneSource(48000, 2, 14400).Get());
     const Heard heard = Listen(path);
     ASSERT_EQ(heard.channels, 1);
-    for (const double pitch : kPitches) EXPECT_NEAR(heard.Level(0, pitch), kToneLevel / 2, 0.03);
+    for (const double pitch : kPitches) {
+        EXPECT_NEAR(heard.Level(0, pitch), kToneLevel / 2, 0.03);
+        EXPECT_GT(heard.SignedLevel(0, pitch, kDelay), 0);
+    }
 }
 
 TEST_F(SavingAudio, FindsAFormatWhenTheTemplatesOwnDoesNotApply) {
@@ -234,7 +255,7 @@ TEST_F(SavingAudio, HowTheSourceDividesItsFramesChangesNothing) {
     saver.SelectPreset(1);
     const auto progress = MakeComObject<host::Progress>([](const std::wstring&, int percent) { return percent == 0; });
     for (const int rate : {8000, 22050, 44100, 96000}) {
-        SCOPED_TRACE(rate);
+        const CaseTrace traced(rate);
         const auto format = host::PcmFormat(rate, 2);
         const auto samples = ToPcm16(MakeTones(rate, 2, rate / 10));
         const Bytes expected = SavedBytes(MakeComObject<host::MemorySource>(format, samples).Get());

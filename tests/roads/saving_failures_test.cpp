@@ -2,6 +2,7 @@
 #include "host/document_metadata.h"
 #include "host/progress.h"
 #include "sdk/handles.h"
+#include "tests/support/case_trace.h"
 #include "tests/support/failing_write.h"
 #include "tests/support/import_hook.h"
 #include "tests/support/saving.h"
@@ -108,7 +109,7 @@ TEST_F(SavingFailures, AnyOneShortWrite) {
         Configure(9, {{kFlags, flags}});
         WriteBytes(path, old);
         for (int write = 0;; ++write) {
-            SCOPED_TRACE(testing::Message() << "flags " << flags << ", write " << write);
+            const CaseTrace traced(testing::Message() << "flags " << flags << ", write " << write);
             const FailingWrite failure(write, library.Module());
             const HRESULT status = Write(tone.Get());
             ASSERT_EQ(FAILED(status), failure.Happened());

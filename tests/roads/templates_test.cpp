@@ -101,6 +101,12 @@ TEST_F(Templates, TheTemplateBuiltForAFormatSavesTheHostsTexts) {
     ASSERT_EQ(fresh->SetSite(site.Get()), S_OK);
     const Template given = CurrentTemplate();
     given->format->format = host::PcmFormat(22050, 1);
+    // Texts of the template's own that another save left there.
+    char* record = reinterpret_cast<char*>(&Field(*given, kId3Record));
+    std::strcpy(record + 8, "Old title");
+    std::strcpy(record + 773, "Old album");
+    std::strcpy(record + 1033, "Old comment");
+    record[2057] = 17;
     ASSERT_EQ(fresh->BuildTemplateForFormat(given.get()), S_OK);
 
     ComPtr<IFileWriter> writer;
@@ -113,9 +119,10 @@ TEST_F(Templates, TheTemplateBuiltForAFormatSavesTheHostsTexts) {
     EXPECT_EQ(RunPython(R"(
 import sys, mutagen.mp3
 file = mutagen.mp3.MP3(sys.argv[1])
-print(file.tags['TIT2'], file.tags['TPE1'], file.info.sample_rate))",
+print(file.tags['TIT2'], file.tags['TPE1'], file.info.sample_rate, *(id in file.tags for id in ('TALB', 'TCON')),
+      file.tags.getall('COMM')))",
                         {path}),
-              "Built Host 22050\n");
+              "Built Host 22050 False False []\n");
 }
 
 TEST_F(Templates, TextsAndValuesDescribeATemplate) {

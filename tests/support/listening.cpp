@@ -19,6 +19,15 @@ double Heard::Level(int channel, double pitch) const {
     return 2 * std::abs(sum) / count;
 }
 
+double Heard::SignedLevel(int channel, double pitch, int delay) const {
+    const int count = Frames() / 2;
+    double sum = 0;
+    for (int i = count / 2; i < count / 2 + count; ++i)
+        sum += std::sin(2 * std::numbers::pi * pitch * (i - delay) / sampleRate) *
+               (samples[i * channels + channel] / 32768.0);
+    return 2 * sum / count;
+}
+
 // The AU format has a fixed header that names the rate and the channels.
 Heard Listen(const Path& path) {
     const char* format = path.extension() == ".wav" ? "wav" : "mp3";

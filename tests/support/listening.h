@@ -15,6 +15,9 @@ struct Heard {
     int Frames() const { return samples.size() / channels; }
     // The amplitude of one pitch in the middle half of a channel, with a full scale of 1.
     double Level(int channel, double pitch) const;
+    // The part of it that is in step with a sine which starts rising `delay` samples into the file: negative
+    // for a tone that came out inverted.
+    double SignedLevel(int channel, double pitch, int delay) const;
 };
 
 // For an MP3 or a WAV file. Throws when ffmpeg has any complaint.

@@ -1,6 +1,7 @@
 #include "ui/extended_message_box.h"
 
 #include "resources/message_box_ids.h"
+#include "tests/support/case_trace.h"
 #include "tests/ui/box_fixture.h"
 #include "ui/error_display.h"
 #include "ui/geometry.h"
@@ -45,7 +46,7 @@ TEST_F(ExtendedBoxGui, EachSetHasItsButtonsItsDefaultAndItsAnswerToEscape) {
          kAnswerNoToAll},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
+        const test::CaseTrace traced(c.type);
         ModalWindow box(kCaption, [&] { return ShowExtendedMessageBox(nullptr, c.type, nullptr, L""); });
         EXPECT_EQ(ButtonRow(box), c.row);
         EXPECT_EQ(test::FindLayoutFault(box), "");

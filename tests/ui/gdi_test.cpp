@@ -3,6 +3,7 @@
 #include "foundation/resources.h"
 #include "resources/about_ids.h"
 #include "sdk/status_codes.h"
+#include "tests/support/case_trace.h"
 #include "tests/support/files.h"
 #include "ui/bitmaps.h"
 #include "ui/colors.h"
@@ -169,7 +170,7 @@ TEST(Shapes, EachLosesItsCornerAndIsLitFromTheTopLeft) {
     constexpr COLORREF kGrey = 0x909090;
     constexpr POINT kNearCorners[] = {{18, 28}, {1, 28}, {18, 1}, {1, 1}};
     for (int shape = 0; shape < 8; ++shape) {
-        SCOPED_TRACE(shape);
+        const test::CaseTrace traced(shape);
         const Canvas canvas(32, 32);
         DrawShadedShape(canvas.Dc(), {0, 0, 20, 30}, shape, kGrey, 20);
         EXPECT_EQ(canvas.At(kNearCorners[shape % 4].x, kNearCorners[shape % 4].y), kWhite);

@@ -43,20 +43,6 @@ bool HasBitrate(int sampleRate, int bitrate) {
     return std::ranges::count(list.Entries(), bitrate, &EncoderFormatEntry::bitrate) > 0;
 }
 
-// 0 when no rate has the bit rate.
-int NearestRateWithBitrate(int sampleRate, int bitrate) {
-    int nearest = 0;
-    for (const int rate : kSampleRates) {
-        const bool nearer = nearest == 0 || std::abs(rate - sampleRate) < std::abs(nearest - sampleRate);
-        if (nearer && HasBitrate(rate, bitrate)) nearest = rate;
-    }
-    return nearest;
-}
-
-int DefaultBitrate(int sampleRate, int channels) {
-    return channels * (sampleRate >= 32000 ? 64000 : sampleRate >= 16000 ? 32000 : 16000);
-}
-
 FrameMarks MarksOf(const EncoderKitSettings& settings) {
     return {settings.privateBit != 0, settings.copyrightBit != 0, settings.originalBit != 0};
 }
@@ -178,6 +164,19 @@ int Encoder::HandOn(MutableByteSpan destination) {
     return count;
 }
 
+int EncoderNearestRateWithBitrate(int sampleRate, int bitrate) {
+    int nearest = 0;
+    for (const int rate : kSampleRates) {
+        const bool nearer = nearest == 0 || std::abs(rate - sampleRate) < std::abs(nearest - sampleRate);
+        if (nearer && HasBitrate(rate, bitrate)) nearest = rate;
+    }
+    return nearest;
+}
+
+int EncoderDefaultBitrate(int sampleRate, int channels) {
+    return channels * (sampleRate >= 32000 ? 64000 : sampleRate >= 16000 ? 32000 : 16000);
+}
+
 // Only LAME's version text has the third number, and only when that isn't 0.
 EncoderVersion EncoderGetVersion() {
     EncoderVersion version;
@@ -193,7 +192,7 @@ EncoderHandle EncoderCreate(int sampleRate, int channels, EncoderQualityMode mod
     encoder->channels = channels;
     encoder->mode = mode;
     encoder->formats = FormatsAt(sampleRate, channels);
-    encoder->output = {sampleRate, channels, DefaultBitrate(sampleRate, channels)};
+    encoder->output = {sampleRate, channels, EncoderDefaultBitrate(sampleRate, channels)};
     return encoder;
 }
 
@@ -227,8 +226,8 @@ const EncoderFormatList* EncoderListFormats(const Encoder& encoder) { return &en
 bool EncoderSetOutputFormat(Encoder& encoder, const EncoderOutputFormat& format) {
     if (encoder.lame || format.channels < 0 || format.channels > encoder.channels) return false;
     const int channels = format.channels != 0 ? format.channels : encoder.channels;
-    const int bitrate = format.bitrate != 0 ? format.bitrate : DefaultBitrate(encoder.sampleRate, channels);
-    const int sampleRate = NearestRateWithBitrate(encoder.sampleRate, bitrate);
+    const int bitrate = format.bitrate != 0 ? format.bitrate : EncoderDefaultBitrate(encoder.sampleRate, channels);
+    const int sampleRate = EncoderNearestRateWithBitrate(encoder.sampleRate, bitrate);
     if (sampleRate == 0 || (format.sampleRate != 0 && format.sampleRate != sampleRate)) return false;
     encoder.output = {sampleRate, channels, bitrate};
     return true;

@@ -69,8 +69,12 @@ bool EncoderApplySettings(Encoder& encoder, const EncoderKitSettings& settings);
 
 // The constant bit rates at the encoder's own rate.
 const EncoderFormatList* EncoderListFormats(const Encoder& encoder);
+// The bit rate that suits a rate and a channel count when none is given.
+int EncoderDefaultBitrate(int sampleRate, int channels);
+// The rate itself when it has the bit rate, else the nearest that has it; 0 when none has.
+int EncoderNearestRateWithBitrate(int sampleRate, int bitrate);
 // A rate of 0 is the encoder's own or else the nearest that has the bit rate, a channel count of 0 the
-// encoder's own, and a bit rate of 0 a default that suits both.
+// encoder's own, and a bit rate of 0 the default for the encoder's rate and the channels.
 bool EncoderSetOutputFormat(Encoder& encoder, const EncoderOutputFormat& format);
 
 // Returns the bytes put into `output`, or kEncoderFailed. It may consume less than it is given. Calls

@@ -118,37 +118,49 @@ void FillBitrateCombo(HWND combo, std::span<BitrateChoice> choices) {
 
 // The exact format, else the bit rate at the highest sample rate, else the first item at the sample rate (as
 // for a variable bit rate, which has no bit rate of its own), else the first item.
-void SelectBitrate(HWND combo, const Mp3EncodeSettings& settings) {
+void SelectBitrate(HWND combo, int32_t bitrate, int32_t sampleRate) {
     int selected = -1;
-    int atRate = 0;
+    int atRate = -1;
     for (int index = 0, count = GetComboCount(combo); index < count; ++index) {
         const BitrateChoice* choice = ChoiceAt(combo, index);
         if (!choice) continue;
-        if (choice->sampleRate == settings.sampleRate && atRate == 0) atRate = index;
-        if (choice->bitrate != settings.bitrate) continue;
+        if (choice->sampleRate == sampleRate && atRate < 0) atRate = index;
+        if (choice->bitrate != bitrate) continue;
         selected = index;
-        if (settings.sampleRate == 0 || settings.sampleRate == choice->sampleRate) break;
+        if (sampleRate == 0 || sampleRate == choice->sampleRate) break;
     }
-    SendMessageW(combo, CB_SETCURSEL, selected >= 0 ? selected : atRate, 0);
+    SendMessageW(combo, CB_SETCURSEL, selected >= 0 ? selected : std::max(atRate, 0), 0);
 }
 
-// The template's own sample rate is offered too, so that the list shows what a save will write.
+// Whether a save from the source takes a variable bit rate: a slower source is always saved at a constant one.
+bool SavesVbr(const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
+    return settings.vbrOn && source.nSamplesPerSec >= kLowestVbrSampleRate;
+}
+
+// The list offers, and selects, what a save will write, so that an edit elsewhere on the page, which reads
+// the selection back, leaves the file's format alone.
 void ShowBitrates(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
     const int channels = source.nChannels > 1 && !(settings.flags & ENCODE_MONO) ? 2 : 1;
     const EncoderQualityMode mode = QualityModeOf(settings.quality);
+    const bool variable = SavesVbr(settings, source);
+    uint32_t savedRate = SavedSampleRate(settings.sampleRate, settings.bitrate, variable, source.nSamplesPerSec);
+    // A variable bit rate has none of its own to show in its greyed list. A constant one that the rate lacks
+    // is written at the nearest rate that has it.
+    const int32_t bitrate = variable ? settings.bitrate : SavedBitrate(settings.bitrate, savedRate, channels);
+    if (const int rateWithBitrate = EncoderNearestRateWithBitrate(savedRate, bitrate); !variable && rateWithBitrate)
+        savedRate = rateWithBitrate;
+
     uint32_t rate = 0;
     SnapOutputSampleRate(source.nSamplesPerSec, kNominalBitrate, rate);
     BitrateChoiceList choices;
     ListEncoderFormats(choices, channels, rate, mode);
-    if (rate != kStandardSampleRate && !settings.vbrOn)
-        ListEncoderFormats(choices, channels, kStandardSampleRate, mode);
-    const uint32_t ownRate = settings.sampleRate;
-    if (ownRate != 0 && ownRate != rate && (ownRate != kStandardSampleRate || settings.vbrOn))
-        ListEncoderFormats(choices, channels, ownRate, mode);
+    if (rate != kStandardSampleRate && !variable) ListEncoderFormats(choices, channels, kStandardSampleRate, mode);
+    if (savedRate != rate && (savedRate != kStandardSampleRate || variable))
+        ListEncoderFormats(choices, channels, savedRate, mode);
 
     const HWND combo = GetDlgItem(dialog, IDC_BITRATE);
     FillBitrateCombo(combo, choices.Items());
-    SelectBitrate(combo, settings);
+    SelectBitrate(combo, bitrate, savedRate);
 }
 
 void ShowStereoMode(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
@@ -166,7 +178,7 @@ void ShowStereoMode(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFO
 // A mix-down to mono takes a variable bit rate as well as a stereo save does.
 void ShowVbr(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
     const bool offered = source.nSamplesPerSec >= kLowestVbrSampleRate;
-    const bool inUse = offered && settings.vbrOn;
+    const bool inUse = SavesVbr(settings, source);
     SetChecked(dialog, IDC_VBR, inUse);
     EnableDialogItems(dialog, {IDC_VBR}, offered);
     EnableDialogItems(dialog, {IDC_VBR_QUALITY, IDC_VBR_QUALITY_TEXT}, inUse);

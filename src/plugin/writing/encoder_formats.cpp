@@ -36,6 +36,17 @@ std::span<BitrateChoice> BitrateChoiceList::Items() const {
     return items_ ? items_->Elements<BitrateChoice>() : std::span<BitrateChoice>();
 }
 
+uint32_t SavedSampleRate(int32_t ownRate, int32_t bitrate, bool variable, uint32_t sourceRate) {
+    if (ownRate != 0) return ownRate;
+    uint32_t rate = 0;
+    SnapOutputSampleRate(sourceRate, variable ? kNominalBitrate : bitrate, rate);
+    return rate;
+}
+
+int32_t SavedBitrate(int32_t bitrate, uint32_t sampleRate, int channels) {
+    return bitrate != 0 ? bitrate : EncoderDefaultBitrate(sampleRate, channels);
+}
+
 HRESULT ListEncoderFormats(BitrateChoiceList& list, int channels, int sampleRate, EncoderQualityMode mode) {
     const EncoderHandle encoder = EncoderCreate(sampleRate, channels, mode);
     if (!encoder) return E_CODEC_OPEN;

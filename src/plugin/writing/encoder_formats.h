@@ -32,6 +32,13 @@ constexpr EncoderQualityMode QualityModeOf(int32_t quality) {
     return quality < 3 ? ENCODER_FASTEST : quality < 7 ? ENCODER_MEDIUM : ENCODER_HIGHEST;
 }
 
+// What a save writes, so that the page shows it. The sample rate is the template's own, else one that suits
+// the source and the bit rate.
+uint32_t SavedSampleRate(int32_t ownRate, int32_t bitrate, bool variable, uint32_t sourceRate);
+// A template without a bit rate of its own, such as a variable one's saved from a source too slow for that,
+// is saved at the encoder's default.
+int32_t SavedBitrate(int32_t bitrate, uint32_t sampleRate, int channels);
+
 HRESULT ListEncoderFormats(BitrateChoiceList& list, int channels, int sampleRate, EncoderQualityMode mode);
 // Finds the offered format nearest to the settings and, with `update`, writes it into them.
 HRESULT MatchEncoderFormat(int channels, Mp3EncodeSettings* settings, bool update, bool* exact);

@@ -54,6 +54,11 @@ HRESULT EncoderSourceAdapter::Attach(IAudioStream* source) {
 HRESULT EncoderSourceAdapter::NegotiateFormat() {
     RETURN_IF_FAILED(format_.ReadFrom(*source_.Get()));
     WAVEFORMATEX* format = format_.Get();
+    // A host that can't say what its own samples are can't be trusted to convert them either.
+    if (ClaimsMoreBitsThanItsWord(*format)) {
+        formatFailure_ = E_UNSUPPORTED_FORMAT;
+        return formatFailure_;
+    }
     if (!NeedsPcm16Format(*format)) return S_OK;
     MakeWaveFormat(format, WAVE_FORMAT_PCM, format->nSamplesPerSec, 16, format->nChannels);
     return source_->SetFormat(format, nullptr);

@@ -32,8 +32,10 @@ public:
 
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override { return FindInterface(iid, out, {}); }
 
-    // Null when the source has no format that can be read.
+    // Null when the source has no format that can be read; `FormatFailure` then says why.
     const WAVEFORMATEX* GetFormat();
+    // E_UNSUPPORTED_FORMAT for a record that contradicts itself, else E_UNEXPECTED.
+    HRESULT FormatFailure() const { return formatFailure_; }
     HRESULT SetFormat(const WAVEFORMATEX& format) { return format_.Assign(format); }
     // In frames, as the source tells it now.
     int64_t GetLength();
@@ -49,6 +51,7 @@ private:
     HRESULT NegotiateFormat();
 
     WaveFormatBlock format_;
+    HRESULT formatFailure_ = E_UNEXPECTED;
     int64_t position_ = 0;
     int64_t length_ = 0;
     ComPtr<IAudioStream> source_;

@@ -18,14 +18,6 @@ struct OpenEncoder {
     uint32_t sampleRate = 0;
 };
 
-// A template that names its rate gets it, whatever the bit rate mode: the source is resampled to it.
-uint32_t ChooseSampleRate(const EncodeJob& job, uint32_t sourceRate) {
-    if (job.sampleRate != 0) return job.sampleRate;
-    uint32_t rate = 0;
-    SnapOutputSampleRate(sourceRate, job.vbrQuality != 0 ? kNominalBitrate : job.bitrate, rate);
-    return rate;
-}
-
 bool ApplyJobSettings(Encoder& encoder, const EncodeJob& job, int channels) {
     EncoderKitSettings& settings = *EncoderGetSettings(encoder);
     settings.privateBit = job.marks.isPrivate;
@@ -48,10 +40,13 @@ bool SetConstantBitrate(Encoder& encoder, const EncodeJob& job, int channels) {
 
 HRESULT OpenEncoderForJob(EncodeJob& job, OpenEncoder& encoder) {
     const WAVEFORMATEX* source = job.source->GetFormat();
-    if (!source || source->nSamplesPerSec == 0) return E_UNEXPECTED;
+    if (!source) return job.source->FormatFailure();
+    if (source->nSamplesPerSec == 0) return E_UNEXPECTED;
     if (source->nSamplesPerSec < kLowestVbrSampleRate) job.vbrQuality = 0;
     encoder.channels = source->nChannels == 2 && (job.flags & ENCODE_MONO) ? 1 : source->nChannels;
-    encoder.sampleRate = ChooseSampleRate(job, source->nSamplesPerSec);
+    // A template that names its rate gets it, whatever the bit rate mode: the source is resampled to it.
+    encoder.sampleRate = SavedSampleRate(job.sampleRate, job.bitrate, job.vbrQuality != 0, source->nSamplesPerSec);
+    if (job.vbrQuality == 0) job.bitrate = SavedBitrate(job.bitrate, encoder.sampleRate, encoder.channels);
 
     encoder.handle = EncoderCreate(encoder.sampleRate, encoder.channels, QualityModeOf(job.quality));
     if (!encoder.handle || !ApplyJobSettings(*encoder.handle, job, encoder.channels)) return E_CODEC_OPEN;
