@@ -3,10 +3,9 @@
 #include "sdk/fourcc.h"
 #include "tests/roads/listener.h"
 #include "tests/support/case_trace.h"
+#include "tests/support/reading.h"
 #include "tests/support/saving.h"
 #include "tests/support/tools.h"
-
-#include <cstring>
 
 namespace {
 
@@ -38,10 +37,7 @@ Bytes LameMp3(const std::vector<test::Word>& options, int sampleRate, int channe
 Pcm JudgedByMpg123(const Bytes& mp3) {
     const test::TempFolder folder;
     test::WriteBytes(folder / "file.mp3", mp3);
-    const std::string raw = test::RunTool({"mpg123", "--quiet", "--no-gapless", "-s", folder / "file.mp3"});
-    Pcm samples(raw.size() / sizeof(int16_t));
-    std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(int16_t));
-    return samples;
+    return test::DecodeWithMpg123(folder / "file.mp3");
 }
 
 Pcm ReadAsFile(const Bytes& mp3) {
