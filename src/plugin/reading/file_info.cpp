@@ -75,7 +75,8 @@ StreamLength CountLength(HANDLE file, const AudioLayout& layout) {
 }
 
 // Files joined with their tags hold tags between their frames too, which the size would take for audio,
-// so a file that begins with a tag and whose frames fall out of step is counted. Without a tag the step
+// so a file that begins or ends with a tag and whose frames fall out of step is counted: the pieces that
+// kept only their ID3v1 or APE tags leave those between the frames as well. Without a tag the step
 // tells too little to pay for a walk through a long file: files joined without tags also fall out of
 // step, by up to a byte at each join, and their size still tells their length to a frame.
 StreamLength EstimateLength(HANDLE file, const AudioLayout& layout) {
@@ -85,7 +86,7 @@ StreamLength EstimateLength(HANDLE file, const AudioLayout& layout) {
     if (length.isVbr) return length;
     // A short file is cheap to count.
     if (length.samples < kEstimateSamples) return CountLength(file, layout);
-    const bool tagged = layout.tagFlags & FILE_TAG_ID3V2;
+    const bool tagged = (layout.tagFlags & FILE_TAG_ID3V2) || layout.dataEnd < GetFileSize64(file);
     return tagged && !EndsInStep(file, first, layout.dataEnd) ? CountLength(file, layout) : length;
 }
 
