@@ -317,21 +317,31 @@ TEST_F(Reading, TellsTheLengthOfAFileThatGStreamersXingMuxerHeaded) {
 // The decoder ends where the rate or the channels change, and so must the length, wherever the change
 // lies: a host that opens the file and reads at once near its end gets what it was told is there.
 TEST_F(Reading, EndsTheLengthOfJoinedFilesWhereTheFormatChanges) {
+    const auto cat = [](const Bytes& first, const Bytes& second) { return first + second; };
+    const auto mp3val = [](const Bytes& first, const Bytes& second) { return RebuiltByMp3val(first + second); };
     const struct {
         const char* what;
         Bytes first;
         Bytes second;
+        Bytes (*join)(const Bytes&, const Bytes&);
     } cases[] = {
-        {"48000 Hz after 6 s of 44100 Hz", MakeLameMp3({"-t"}, 44100, 2, 6), MakeLameMp3({"-t"}, 48000, 2, 4)},
-        {"48000 Hz after 2 s of 44100 Hz", MakeLameMp3({"-t"}, 44100, 2, 2), MakeLameMp3({"-t"}, 48000, 2, 4)},
-        {"mono after 2 s of stereo", MakeMp3({44100, 2, 128, 2}), MakeMp3({44100, 1, 128, 8})},
+        {"48000 Hz after 6 s of 44100 Hz", MakeLameMp3({"-t"}, 44100, 2, 6), MakeLameMp3({"-t"}, 48000, 2, 4), cat},
+        {"48000 Hz after 2 s of 44100 Hz", MakeLameMp3({"-t"}, 44100, 2, 2), MakeLameMp3({"-t"}, 48000, 2, 4), cat},
+        {"mono after 2 s of stereo", MakeMp3({44100, 2, 128, 2}), MakeMp3({44100, 1, 128, 8}), cat},
         {"48000 Hz after 6 s of 44100 Hz, both with a Xing frame", MakeLameMp3({"-V2"}, 44100, 2, 6),
-         MakeLameMp3({"-V2"}, 48000, 2, 4)},
+         MakeLameMp3({"-V2"}, 48000, 2, 4), cat},
+        // Their one header frame counts the frames of both parts, and their bytes.
+        {"48000 Hz after 6 s of 44100 Hz, joined by ffmpeg", MakeLameMp3({"-V2"}, 44100, 2, 6),
+         MakeLameMp3({"-V2"}, 48000, 2, 4), JoinedByFfmpeg},
+        {"mono after 6 s of stereo at 128 kbit/s, joined by ffmpeg", MakeLameMp3({"-b128"}, 44100, 2, 6),
+         MakeLameMp3({"-b128", "-m", "m"}, 44100, 1, 4), JoinedByFfmpeg},
+        {"48000 Hz after 6 s of 44100 Hz, rebuilt by mp3val", MakeLameMp3({"-V2"}, 44100, 2, 6),
+         MakeLameMp3({"-V2"}, 48000, 2, 4), mp3val},
     };
-    for (const auto& [what, first, second] : cases) {
+    for (const auto& [what, first, second, join] : cases) {
         WriteBytes(folder / "first.mp3", first);
         const Pcm theirs = DecodeWithMpg123(folder / "first.mp3");
-        const OpenedFile file = Open(first + second);
+        const OpenedFile file = Open(join(first, second));
         EXPECT_EQ(file.Length() * 2, std::ssize(theirs)) << what;
         const Pcm ours = ReadAll(file);
         ASSERT_EQ(ours.size(), theirs.size()) << what;

@@ -90,8 +90,12 @@ StreamLength EstimateLength(HANDLE file, const AudioLayout& layout) {
     return tagged && !EndsInStep(file, first, layout.dataEnd) ? CountLength(file, layout) : length;
 }
 
+// ffmpeg and the repair tools count every frame of files joined end to end, those of another rate or
+// channels too, which the decoder doesn't reach.
 StreamLength MeasureLength(HANDLE file, const AudioLayout& layout, uint32_t mode) {
-    if ((mode & MP3_LENGTH_EXACT) || HasUntrustedCount(layout)) return CountLength(file, layout);
+    if ((mode & MP3_LENGTH_EXACT) || HasUntrustedCount(layout) ||
+        !EndsInFormatOf(file, layout.firstFrame, layout.dataEnd))
+        return CountLength(file, layout);
     if (const std::optional<StreamLength> declared = LengthFromVbrHeader(layout)) return *declared;
     if (mode & (MP3_LENGTH_ESTIMATE_WITH_BYTES | MP3_LENGTH_ESTIMATE)) return EstimateLength(file, layout);
     return {ExtrapolateSampleCount(layout.dataEnd - layout.firstFrame.offset, layout.firstFrame.header), false};
