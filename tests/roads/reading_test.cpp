@@ -253,6 +253,41 @@ TEST_F(Reading, CountsTheFramesOfJoinedFilesThatKeptTheirTags) {
     }
 }
 
+// Pieces that kept only the tags at their ends leave those between the frames, and the first piece begins
+// with no tag to tell so: an ID3v1 tag a few times over comes to a frame, an APE tag with a cover to more.
+TEST_F(Reading, CountsTheFramesOfJoinedFilesThatKeptTheirTagsAtTheEnd) {
+    const Bytes encodings[] = {MakeLameMp3({"-t", "-b128"}, 44100, 2, 3),
+                               MakeMp3({.sampleRate = 22050, .kilobits = 64, .seconds = 3})};
+    const char* const kTagScript = R"(import sys
+from mutagen.apev2 import APEv2, APEValue, BINARY
+from mutagen.id3 import ID3, TIT2, MakeID3v1
+if sys.argv[2] == 'ape':
+    ape = APEv2()
+    ape['Title'] = 'Part'
+    ape['Cover Art (Front)'] = APEValue(b'front.jpg\0' + bytes(3000), BINARY)
+    ape.save(sys.argv[1])
+id3 = ID3()
+id3.add(TIT2(encoding=3, text='Part'))
+open(sys.argv[1], 'ab').write(MakeID3v1(id3)))";
+    for (const Bytes& audio : encodings) {
+        for (const char* tags : {"id3v1", "ape"}) {
+            const Path piece = folder / "piece.mp3";
+            WriteBytes(piece, audio);
+            RunPython(kTagScript, {piece, tags});
+            const Bytes tagged = ReadBytes(piece);
+            const std::string what = std::string(tags) + ", " + std::to_string(audio.size()) + " bytes, five times";
+            const OpenedFile file = Open(tagged + tagged + tagged + tagged + tagged);
+            // mpg123 starts its filter banks afresh after the bytes of an APE tag, and so differs from us in
+            // the first samples after each join: it judges the length alone.
+            const Pcm theirs = DecodeWithMpg123(path);
+            EXPECT_EQ(file.Length() * file.Format().nChannels, std::ssize(theirs)) << what;
+            const Pcm ours = ReadAll(file);
+            ASSERT_EQ(ours.size(), theirs.size()) << what;
+            ExpectRandomReadsMatch({library, path, MEDIA_OPEN_SEEK_INDEX}, ours);
+        }
+    }
+}
+
 // Repair tools rewrite the header frame, and each has its own idea of what it counts: vbrfix counts the
 // audio frames alone, and more bytes than it leaves; mp3val counts the header frame as well, and leaves
 // the checksum of LAME's extension as it found it.
@@ -282,21 +317,31 @@ TEST_F(Reading, TellsTheLengthOfAFileThatGStreamersXingMuxerHeaded) {
 // The decoder ends where the rate or the channels change, and so must the length, wherever the change
 // lies: a host that opens the file and reads at once near its end gets what it was told is there.
 TEST_F(Reading, EndsTheLengthOfJoinedFilesWhereTheFormatChanges) {
+    const auto cat = [](const Bytes& first, const Bytes& second) { return first + second; };
+    const auto mp3val = [](const Bytes& first, const Bytes& second) { return RebuiltByMp3val(first + second); };
     const struct {
         const char* what;
         Bytes first;
         Bytes second;
+        Bytes (*join)(const Bytes&, const Bytes&);
     } cases[] = {
-        {"48000 Hz after 6 s of 44100 Hz", MakeLameMp3({"-t"}, 44100, 2, 6), MakeLameMp3({"-t"}, 48000, 2, 4)},
-        {"48000 Hz after 2 s of 44100 Hz", MakeLameMp3({"-t"}, 44100, 2, 2), MakeLameMp3({"-t"}, 48000, 2, 4)},
-        {"mono after 2 s of stereo", MakeMp3({44100, 2, 128, 2}), MakeMp3({44100, 1, 128, 8})},
+        {"48000 Hz after 6 s of 44100 Hz", MakeLameMp3({"-t"}, 44100, 2, 6), MakeLameMp3({"-t"}, 48000, 2, 4), cat},
+        {"48000 Hz after 2 s of 44100 Hz", MakeLameMp3({"-t"}, 44100, 2, 2), MakeLameMp3({"-t"}, 48000, 2, 4), cat},
+        {"mono after 2 s of stereo", MakeMp3({44100, 2, 128, 2}), MakeMp3({44100, 1, 128, 8}), cat},
         {"48000 Hz after 6 s of 44100 Hz, both with a Xing frame", MakeLameMp3({"-V2"}, 44100, 2, 6),
-         MakeLameMp3({"-V2"}, 48000, 2, 4)},
+         MakeLameMp3({"-V2"}, 48000, 2, 4), cat},
+        // Their one header frame counts the frames of both parts, and their bytes.
+        {"48000 Hz after 6 s of 44100 Hz, joined by ffmpeg", MakeLameMp3({"-V2"}, 44100, 2, 6),
+         MakeLameMp3({"-V2"}, 48000, 2, 4), JoinedByFfmpeg},
+        {"mono after 6 s of stereo at 128 kbit/s, joined by ffmpeg", MakeLameMp3({"-b128"}, 44100, 2, 6),
+         MakeLameMp3({"-b128", "-m", "m"}, 44100, 1, 4), JoinedByFfmpeg},
+        {"48000 Hz after 6 s of 44100 Hz, rebuilt by mp3val", MakeLameMp3({"-V2"}, 44100, 2, 6),
+         MakeLameMp3({"-V2"}, 48000, 2, 4), mp3val},
     };
-    for (const auto& [what, first, second] : cases) {
+    for (const auto& [what, first, second, join] : cases) {
         WriteBytes(folder / "first.mp3", first);
         const Pcm theirs = DecodeWithMpg123(folder / "first.mp3");
-        const OpenedFile file = Open(first + second);
+        const OpenedFile file = Open(join(first, second));
         EXPECT_EQ(file.Length() * 2, std::ssize(theirs)) << what;
         const Pcm ours = ReadAll(file);
         ASSERT_EQ(ours.size(), theirs.size()) << what;

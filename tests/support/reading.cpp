@@ -66,6 +66,16 @@ Bytes RebuiltByMp3val(const Bytes& file) {
     return ReadBytes(path);
 }
 
+Bytes JoinedByFfmpeg(const Bytes& first, const Bytes& second) {
+    const TempFolder folder;
+    WriteBytes(folder / "first.mp3", first);
+    WriteBytes(folder / "second.mp3", second);
+    // Names in the list are taken from the list's own folder.
+    WriteBytes(folder / "list.txt", ToBytes("file 'first.mp3'\nfile 'second.mp3'\n"));
+    RunFfmpeg({"-f", "concat", "-i", folder / "list.txt", "-c", "copy", folder / "joined.mp3"});
+    return ReadBytes(folder / "joined.mp3");
+}
+
 // mpg123 writes its raw output in the machine's order, which is ours.
 Pcm DecodeWithMpg123(const Path& path) {
     const std::string raw = RunTool({"mpg123", "--quiet", "--no-gapless", "-s", path});

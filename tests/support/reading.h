@@ -30,6 +30,8 @@ Bytes MakeXingMuxedMp3(int sampleRate = 44100, int channels = 2, double seconds 
 // A file as the repair tools that users run over their collections leave it.
 Bytes RebuiltByVbrfix(const Bytes& file);
 Bytes RebuiltByMp3val(const Bytes& file);
+// Two files joined by ffmpeg's concat demuxer without decoding, which heads them with one Xing frame.
+Bytes JoinedByFfmpeg(const Bytes& first, const Bytes& second);
 
 // Every sample of every audio frame, interleaved: mpg123 without gapless trimming. Other encoders' files
 // are judged by it.

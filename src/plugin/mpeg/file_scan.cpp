@@ -227,6 +227,11 @@ bool EndsInStep(HANDLE file, const FileFrame& first, int64_t end) {
     return last && (FrameBitrate(last->header) != FrameBitrate(first.header) || CbrFrameNumber(first, *last));
 }
 
+bool EndsInFormatOf(HANDLE file, const FileFrame& first, int64_t end) {
+    const std::optional<FileFrame> last = FindLastFrame(file, first.offset, end);
+    return !last || IsPlayedOn(first.header, last->header);
+}
+
 std::optional<int64_t> CbrFrameNumber(const FileFrame& first, const FileFrame& frame) {
     if (FrameBitrate(frame.header) != FrameBitrate(first.header)) return std::nullopt;
     const double frameBytes = first.header.samples / 8.0 * FrameBitrate(first.header) / FrameSampleRate(first.header);

@@ -51,5 +51,9 @@ std::optional<int64_t> CbrFrameNumber(const FileFrame& first, const FileFrame& f
 // rate puts it. Bytes other than frames between the two, such as a tag, put it out of step; so do more
 // than a few files joined end to end.
 bool EndsInStep(HANDLE file, const FileFrame& first, int64_t end);
+// Whether the last frame before `end` is one that the decoder plays on to from `first`. Files of another
+// rate or channels joined on end the decoder where they begin, whatever a header frame counted. Also
+// true when the end holds no frame, which tells nothing.
+bool EndsInFormatOf(HANDLE file, const FileFrame& first, int64_t end);
 // The samples that `bytes` of frames like this one hold.
 int64_t ExtrapolateSampleCount(int64_t bytes, const MpegFrameHeader& header);
