@@ -24,6 +24,7 @@ public:
 
 private:
     HRESULT EncodeBlock(uint32_t frames);
+    HRESULT MixDown(uint32_t frames);
     HRESULT EncodeResampled(const float* samples, uint32_t frames);
     HRESULT DrainResampler();
     HRESULT EncodeFloats(const float* samples, uint32_t frames);
@@ -99,9 +100,21 @@ HRESULT EncodeLoop::Run() {
 HRESULT EncodeLoop::EncodeBlock(uint32_t frames) {
     if (!converts_) return Feed({pcm_.data(), frames * pcmFormat_.nBlockAlign});
     RETURN_IF_FAILED(ConvertSamples(floatFormat_, floats_.data(), *sourceFormat_, pcm_.data(), frames, 1.0f));
-    if (mixedFormat_.nChannels != floatFormat_.nChannels)
-        RETURN_IF_FAILED(MixChannels(floats_.data(), mixedFormat_.nChannels, floats_.data(), floatFormat_, frames));
+    RETURN_IF_FAILED(MixDown(frames));
     return resampler_ ? EncodeResampled(floats_.data(), frames) : EncodeFloats(floats_.data(), frames);
+}
+
+// The encoder takes at most two channels: more are folded into stereo first, and that, for a mono file, into
+// one channel as stereo is.
+HRESULT EncodeLoop::MixDown(uint32_t frames) {
+    WAVEFORMATEX format = floatFormat_;
+    if (format.nChannels > 2) {
+        RETURN_IF_FAILED(
+            FoldToStereo(floats_.data(), floats_.data(), format.nChannels, ChannelMaskOf(*sourceFormat_), frames));
+        MakeWaveFormat(&format, WAVE_FORMAT_IEEE_FLOAT, format.nSamplesPerSec, 32, 2);
+    }
+    if (mixedFormat_.nChannels == format.nChannels) return S_OK;
+    return MixChannels(floats_.data(), mixedFormat_.nChannels, floats_.data(), format, frames);
 }
 
 // Frames that the resampler leaves are offered again from the block. Reading them again would send the
