@@ -166,6 +166,10 @@ TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsAppli
         {1, 8000, 6, {{kFlags, 0x47}, {kChannelMode, 3}}, IDC_MONO, 0xC0, "22050"},
         // Without a quality of its own a variable template is saved at a constant bit rate.
         {9, 44100, 2, {{kVbrQuality, 0}}, IDC_JOINT_STEREO, 0x40, "44100"},
+        // A template from elsewhere with a format that the encoder lacks is saved at the nearest.
+        {0, 44100, 2, {{kBitrate, 100000}}, IDC_JOINT_STEREO, 0x40, "44100"},
+        {9, 44100, 2, {{kSampleRate, 96000}}, IDC_JOINT_STEREO, 0x40, "48000"},
+        {1, 8000, 2, {{kSampleRate, 12345}}, IDC_JOINT_STEREO, 0x40, "12000"},
     };
     // These save a variable preset at a constant bit rate, which the preset doesn't name.
     for (const int sourceRate : {8000, 11025}) {
@@ -323,10 +327,10 @@ TEST_F(Pages, OfferWhatSuitsTheSource) {
     EXPECT_FALSE(IsChecked(window, IDC_VBR));
     EXPECT_TRUE(IsEnabled(window, IDC_BITRATE));
 
-    // A bit rate that isn't offered shows the first at the template's rate, which is the list's first item.
+    // A bit rate that isn't offered shows the nearest below it, at which it is saved.
     ChangeTemplate([](EncodeTemplate& changed) { Field(changed, kVbrOn) = 0, Field(changed, kBitrate) = 100000; });
     showFor(44100, 2);
-    EXPECT_EQ(Send(window, IDC_BITRATE, CB_GETCURSEL), 0);
+    EXPECT_EQ(TextOf(window, IDC_BITRATE), L"96 Kbps, 44,100 Hz");
 }
 
 // A host applies every page at OK, each of them with a copy taken before any was applied.

@@ -231,10 +231,24 @@ TEST_F(SavingAudio, FindsAFormatWhenTheTemplatesOwnDoesNotApply) {
     EXPECT_EQ(WalkFrames(SavedBytes(ToneSource(22050, 2, 6615).Get()))[0].kilobits, 320);
     EXPECT_EQ(Listen(path).sampleRate, 32000);
 
-    Configure(0, {{kBitrate, 100000}});
-    EXPECT_EQ(Write(ToneSource(44100, 2, 100).Get()), E_CODEC_OPEN);
-    saver.SelectPreset(0);
-    EXPECT_EQ(Write(ToneSource(44100, 6, 100).Get()), E_CODEC_OPEN);
+    // A template from elsewhere may name a format that the encoder lacks: it gets the nearest, below its bit
+    // rate, instead of a refusal, as the page shows it.
+    const struct {
+        BlobChanges changes;
+        int kilobits;
+        int sampleRate;
+    } foreign[] = {{{{kBitrate, 100000}}, 96, 44100},
+                   {{{kBitrate, 500000}}, 320, 44100},
+                   {{{kBitrate, 4000}}, 8, 24000},
+                   {{{kSampleRate, 96000}}, 128, 48000},
+                   {{{kSampleRate, 12345}, {kBitrate, 64000}}, 64, 12000}};
+    for (const auto& [changes, kilobits, sampleRate] : foreign) {
+        const CaseTrace traced(kilobits, " kbit/s at ", sampleRate, " Hz");
+        Configure(0, changes);
+        for (const WalkedFrame& frame : WalkFrames(SavedBytes(ToneSource(44100, 2, 4410).Get())))
+            EXPECT_EQ(frame.kilobits, kilobits);
+        EXPECT_EQ(Listen(path).sampleRate, sampleRate);
+    }
 }
 
 TEST_F(SavingAudio, StereoModesAndMarksReachEveryHeader) {
