@@ -66,9 +66,11 @@ HRESULT EncodeLoop::SetUp(int channels, uint32_t sampleRate) {
 
     const bool resamples = sampleRate != sourceRate;
     converts_ = resamples || channels != sourceChannels || GetSampleFormat(*sourceFormat_) != SAMPLE_S16;
+    // A block holds at least one frame, which a source of many channels makes longer than the others.
+    const size_t sourceValues = std::max<size_t>(kBlockValues, sourceChannels);
     const size_t valueBytes = std::max<size_t>(sourceFormat_->nBlockAlign / sourceChannels, sizeof(int16_t));
-    if (!pcm_.Resize(kBlockValues * valueBytes) || !output_.Resize(kEncoderOutputBytes) ||
-        !floats_.Resize(converts_ ? kBlockValues : 0) || !resampled_.Resize(resamples ? kBlockValues : 0))
+    if (!pcm_.Resize(sourceValues * valueBytes) || !output_.Resize(kEncoderOutputBytes) ||
+        !floats_.Resize(converts_ ? sourceValues : 0) || !resampled_.Resize(resamples ? kBlockValues : 0))
         return E_OUTOFMEMORY;
     if (progress_ && !progress_->Begin(L"MP3 Encoding..", kProgressRange)) return E_FAIL;
 
