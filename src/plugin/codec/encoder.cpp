@@ -174,7 +174,7 @@ int EncoderNearestRateWithBitrate(int sampleRate, int bitrate) {
 }
 
 int EncoderNearestRate(int sampleRate) {
-    return *std::ranges::min_element(kSampleRates, {}, [&](int rate) { return std::abs(rate - sampleRate); });
+    return *std::ranges::min_element(kSampleRates, {}, [&](int rate) { return std::abs(int64_t{rate} - sampleRate); });
 }
 
 int EncoderNearestBitrate(int bitrate) {
