@@ -3,6 +3,8 @@
 #include "audio/convert.h"
 #include "audio/sample_layouts.h"
 
+#include <algorithm>
+
 namespace {
 
 using FoldableLayouts = LayoutList<LayoutU8, LayoutS8, LayoutS16, LayoutS24, LayoutS32, LayoutF32, LayoutF64,
@@ -81,7 +83,67 @@ void StoreAverage(void* dst, const Frame& frame) {
     }
 }
 
+struct SideWeights {
+    double left;
+    double right;
+};
+
+// What a speaker of a channel mask gives the two sides; 0 stands for a channel that the mask doesn't name.
+SideWeights WeightsOfSpeaker(uint32_t speaker) {
+    constexpr double kSide = 0.70710678118654752;
+    constexpr uint32_t kLeft = SPEAKER_BACK_LEFT | SPEAKER_FRONT_LEFT_OF_CENTER | SPEAKER_SIDE_LEFT |
+                               SPEAKER_TOP_FRONT_LEFT | SPEAKER_TOP_BACK_LEFT;
+    constexpr uint32_t kRight = SPEAKER_BACK_RIGHT | SPEAKER_FRONT_RIGHT_OF_CENTER | SPEAKER_SIDE_RIGHT |
+                                SPEAKER_TOP_FRONT_RIGHT | SPEAKER_TOP_BACK_RIGHT;
+    if (speaker == SPEAKER_FRONT_LEFT) return {1, 0};
+    if (speaker == SPEAKER_FRONT_RIGHT) return {0, 1};
+    if (speaker == SPEAKER_LOW_FREQUENCY) return {0, 0};
+    if (speaker & kLeft) return {kSide, 0};
+    if (speaker & kRight) return {0, kSide};
+    return {kSide, kSide};
+}
+
 }  // namespace
+
+uint32_t ChannelMaskOf(const WAVEFORMATEX& format) {
+    if (format.wFormatTag != WAVE_FORMAT_EXTENSIBLE || format.cbSize < sizeof(WAVEFORMATEXTENSIBLE) - sizeof format)
+        return 0;
+    return reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(format).dwChannelMask;
+}
+
+HRESULT FoldToStereo(float* dst, const float* src, uint32_t channels, uint32_t channelMask, int32_t frames) {
+    if (channels < 3) return E_FAIL;
+    if (frames <= 0) return S_OK;
+    // Each side is divided by the sum of its weights, so that a fold can't leave full scale. Channels beyond
+    // the mask's speakers share the last entry.
+    constexpr uint32_t kSpeakerBits = 32;
+    SideWeights weights[kSpeakerBits + 1] = {};
+    SideWeights totals = {0, 0};
+    const uint32_t mask = channelMask != 0 ? channelMask : ~uint32_t{0};
+    for (uint32_t channel = 0, bit = 0; channel < channels; ++channel) {
+        while (bit < kSpeakerBits && !(mask >> bit & 1)) ++bit;
+        const SideWeights weight = WeightsOfSpeaker(bit < kSpeakerBits ? uint32_t{1} << bit++ : 0);
+        weights[std::min(channel, kSpeakerBits)] = weight;
+        totals.left += weight.left;
+        totals.right += weight.right;
+    }
+    for (SideWeights& weight : weights) {
+        weight.left = totals.left > 0 ? weight.left / totals.left : 0;
+        weight.right = totals.right > 0 ? weight.right / totals.right : 0;
+    }
+    // Reads a whole frame before writing, so that in place nothing is overwritten before it is read.
+    for (int32_t frame = 0; frame < frames; ++frame, src += channels, dst += 2) {
+        double left = 0, right = 0;
+        for (uint32_t channel = 0; channel < channels; ++channel) {
+            const SideWeights& weight = weights[std::min(channel, kSpeakerBits)];
+            left += src[channel] * weight.left;
+            right += src[channel] * weight.right;
+        }
+        dst[0] = static_cast<float>(left);
+        dst[1] = static_cast<float>(right);
+    }
+    return S_OK;
+}
 
 HRESULT MixChannels(void* dst, uint32_t dstChannels, const void* src, const WAVEFORMATEX& srcFormat, int32_t frames) {
     return Mix<Fold::kAverage>(dst, dstChannels, src, srcFormat, frames);

@@ -11,5 +11,14 @@ HRESULT MixChannels(void* dst, uint32_t dstChannels, const void* src, const WAVE
 HRESULT MixChannelsViaFloat(void* dst, uint32_t dstChannels, const void* src, const WAVEFORMATEX& srcFormat,
                             int32_t frames);
 
+// Folds float frames of more than two channels into stereo, each side the weighted average of the speakers
+// on it: front 1, centre and the other speakers 0.7071, the centre on both sides and the low-frequency
+// channel on neither. The speakers are those of `channelMask`, in the order of its bits, or, for a mask of 0
+// as plain records have, the first speakers in that order; channels beyond the mask count as centre ones.
+// The destination may be the source. Fewer than three channels give E_FAIL.
+HRESULT FoldToStereo(float* dst, const float* src, uint32_t channels, uint32_t channelMask, int32_t frames);
+// The speakers of a record's channels, or 0 where it doesn't say.
+uint32_t ChannelMaskOf(const WAVEFORMATEX& format);
+
 // Writes each frame's average into all of its channels.
 HRESULT AverageChannels(void* dst, const void* src, const WAVEFORMATEX& format, int32_t frames);

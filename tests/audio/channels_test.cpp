@@ -8,6 +8,9 @@
 #include "tests/audio/samples.h"
 #include "tests/support/case_trace.h"
 
+#include <span>
+#include <vector>
+
 namespace {
 
 using namespace test;
@@ -56,6 +59,49 @@ TEST(Mixing, FoldsAnExtensibleRecord) {
     const WAVEFORMATEXTENSIBLE record = StereoRecord(WAVE_FORMAT_EXTENSIBLE, 16, WAVE_FORMAT_PCM);
     EXPECT_EQ(After(SAMPLE_S16, {10, 20}, [&](void* at) { return MixChannels(at, 1, at, record.Format, 1); }),
               (Samples{15, 20}));
+}
+
+// Each speaker is a power of two, so that a side's value shows which speakers reached it and with what weight.
+TEST(Mixing, FoldsSpeakersIntoStereoByTheirPlaces) {
+    constexpr double kSide = 0.70710678118654752;
+    const struct {
+        uint32_t mask;
+        std::vector<float> frame;
+        double left, right;
+    } cases[] = {
+        // Front left, right, centre, low frequency, back left and right: as ffmpeg folds 5.1.
+        {0x3F,
+         {1, 2, 4, 8, 16, 32},
+         (1 + 4 * kSide + 16 * kSide) / (1 + 2 * kSide),
+         (2 + 4 * kSide + 32 * kSide) / (1 + 2 * kSide)},
+        // Plain records and a mask of 0 take the speakers in the order of the bits.
+        {0,
+         {1, 2, 4, 8, 16, 32},
+         (1 + 4 * kSide + 16 * kSide) / (1 + 2 * kSide),
+         (2 + 4 * kSide + 32 * kSide) / (1 + 2 * kSide)},
+        // Front and side pairs, whose bits have a gap.
+        {0x603, {1, 2, 4, 8}, (1 + 4 * kSide) / (1 + kSide), (2 + 8 * kSide) / (1 + kSide)},
+        // A channel that the mask doesn't name is heard on both sides as a centre one.
+        {0x3, {1, 2, 4}, (1 + 4 * kSide) / (1 + kSide), (2 + 4 * kSide) / (1 + kSide)},
+    };
+    for (const auto& [mask, frame, left, right] : cases) {
+        const CaseTrace traced(mask, " with ", frame.size(), " channels");
+        std::vector<float> buffer = frame;
+        buffer.insert(buffer.end(), frame.begin(), frame.end());
+        for (float& sample : std::span(buffer).subspan(frame.size())) sample = -sample;
+        ASSERT_EQ(FoldToStereo(buffer.data(), buffer.data(), frame.size(), mask, 2), S_OK);
+        EXPECT_NEAR(buffer[0], left, 1e-5);
+        EXPECT_NEAR(buffer[1], right, 1e-5);
+        EXPECT_NEAR(buffer[2], -left, 1e-5);
+        EXPECT_NEAR(buffer[3], -right, 1e-5);
+    }
+    // A full-scale frame stays within full scale.
+    std::vector<float> loud(8, 1.0f);
+    ASSERT_EQ(FoldToStereo(loud.data(), loud.data(), 8, 0, 1), S_OK);
+    EXPECT_LE(loud[0], 1.0f);
+    EXPECT_LE(loud[1], 1.0f);
+    float two[] = {1, 2};
+    EXPECT_EQ(FoldToStereo(two, two, 2, 0, 1), E_FAIL);
 }
 
 TEST(Mixing, AveragesIntoEveryChannel) {

@@ -2,6 +2,7 @@
 #include "plugin/writing/template_blob.h"
 #include "tests/hostile/driver.h"
 #include "tests/hostile/samples.h"
+#include "tests/support/case_trace.h"
 #include "tests/support/saving.h"
 #include "tests/tags/chunk_fixtures.h"
 
@@ -104,6 +105,18 @@ TEST_F(HostileTemplate, WholeSavesAtAnotherRateAndAtAVariableBitRatePassTheCheck
         saver.SelectPreset(preset);
         TryInput({}, [&](const Bytes&) {
             const auto writer = saver.CreateWriter(folder / "saved.mp3", ToneSource(32000, 2, 12000).Get());
+            EXPECT_HRESULT_SUCCEEDED(writer->Write(nullptr));
+        });
+    }
+}
+
+// A source of more channels than a block of the save has samples still fits its buffers.
+TEST_F(HostileTemplate, SourcesOfManyChannelsPassTheChecks) {
+    for (const int channels : {6, 1153, 4000}) {
+        const CaseTrace traced(channels, " channels");
+        const auto source = ToneSource(8000, channels, 200);
+        TryInput({}, [&](const Bytes&) {
+            const auto writer = saver.CreateWriter(folder / "saved.mp3", source.Get());
             EXPECT_HRESULT_SUCCEEDED(writer->Write(nullptr));
         });
     }

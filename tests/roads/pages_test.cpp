@@ -17,6 +17,8 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace test;
@@ -128,11 +130,10 @@ print(file.info.bitrate_mode == mp3.BitrateMode.VBR, file.tags))";
     EXPECT_EQ(RunPython(kPrintModeAndTags, {path}), "True None\n");
 }
 
-// "44100,128000" as the bit-rate list shows it.
-std::wstring AsListItem(const std::string& rateAndBitrate) {
-    const size_t comma = rateAndBitrate.find(',');
-    const std::string rate = rateAndBitrate.substr(0, comma);
-    const int kilobits = std::stoi(rateAndBitrate.substr(comma + 1)) / 1000;
+// "44100,2,128000" (rate, channels and bit rate) as the bit-rate list shows it.
+std::wstring AsListItem(const std::string& format) {
+    const std::string rate = format.substr(0, format.find(','));
+    const int kilobits = std::stoi(format.substr(format.rfind(',') + 1)) / 1000;
     const std::string thousands = rate.substr(0, rate.size() - 3) + "," + rate.substr(rate.size() - 3);
     return std::to_wstring(kilobits) + L" Kbps, " + std::wstring(thousands.begin(), thousands.end()) + L" Hz";
 }
@@ -159,6 +160,16 @@ TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsAppli
         {3, 44100, 2, {{kFlags, 0x6}}, IDC_STEREO, 0x00, "44100"},
         // 320 kbit/s doesn't exist at 22050 Hz, and is saved at the nearest rate that has it.
         {7, 22050, 2, {{kSampleRate, 22050}}, IDC_JOINT_STEREO, 0x40, "32000"},
+        // More channels are saved as the stereo that the page offers, or mono where it is ticked.
+        {3, 48000, 6, {}, IDC_JOINT_STEREO, 0x40, "44100"},
+        {9, 96000, 6, {}, IDC_JOINT_STEREO, 0x40, "44100"},
+        {1, 8000, 6, {{kFlags, 0x47}, {kChannelMode, 3}}, IDC_MONO, 0xC0, "22050"},
+        // Without a quality of its own a variable template is saved at a constant bit rate.
+        {9, 44100, 2, {{kVbrQuality, 0}}, IDC_JOINT_STEREO, 0x40, "44100"},
+        // A template from elsewhere with a format that the encoder lacks is saved at the nearest.
+        {0, 44100, 2, {{kBitrate, 100000}}, IDC_JOINT_STEREO, 0x40, "44100"},
+        {9, 44100, 2, {{kSampleRate, 96000}}, IDC_JOINT_STEREO, 0x40, "48000"},
+        {1, 8000, 2, {{kSampleRate, 12345}}, IDC_JOINT_STEREO, 0x40, "12000"},
     };
     // These save a variable preset at a constant bit rate, which the preset doesn't name.
     for (const int sourceRate : {8000, 11025}) {
@@ -169,29 +180,37 @@ TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsAppli
         }
     }
     for (const auto& [preset, sourceRate, channels, changes, shownMode, modeBits, sampleRate] : cases) {
-        const CaseTrace traced(preset, " from ", sourceRate, " Hz, ", channels, " channels");
+        const CaseTrace traced(preset, " from ", sourceRate, " Hz, ", channels, " channels, ", changes.size(),
+                               " changes");
         source = ToneSource(sourceRate, channels, sourceRate / 4);
         Configure(preset, changes);
-        // The saved format before the page was applied, and what its list showed.
+        // The saved format before the page was applied, whether that was constant, and what its list showed.
         std::string before;
+        bool constant = false;
         std::wstring shown;
         for (const bool applied : {false, true}) {
             if (applied) {
                 auto window = Open();
                 EXPECT_TRUE(IsChecked(window, shownMode));
-                EXPECT_EQ(IsEnabled(window, IDC_BITRATE), preset < 8 || sourceRate < 16000);
+                // The list stands for the bit rate of a constant save only, and the box says which it is.
+                EXPECT_EQ(IsEnabled(window, IDC_BITRATE), constant);
+                EXPECT_EQ(IsChecked(window, IDC_VBR), !constant);
                 if (IsEnabled(window, IDC_BITRATE)) shown = TextOf(window, IDC_BITRATE);
                 Click(window, IDC_ORIGINAL);
                 AcceptAndSave(window);
             } else {
                 Save();
             }
-            const std::string format = RunTool(
-                {"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate,bit_rate", "-of", "csv=p=0", path});
+            const std::string format = RunTool({"ffprobe", "-v", "error", "-show_entries",
+                                                "stream=sample_rate,channels,bit_rate", "-of", "csv=p=0", path});
             EXPECT_EQ(format.substr(0, format.find(',')), sampleRate);
-            for (const WalkedFrame& frame : WalkAudioFrames(ReadBytes(path)))
-                ASSERT_EQ(frame.header & kModeBits, modeBits);
-            if (!applied) before = format;
+            EXPECT_EQ(format.substr(format.find(',') + 1, 1), modeBits == 0xC0 ? "1" : "2");
+            const Bytes file = ReadBytes(path);
+            for (const WalkedFrame& frame : WalkAudioFrames(file)) ASSERT_EQ(frame.header & kModeBits, modeBits);
+            if (!applied) {
+                before = format;
+                constant = std::ranges::search(file, std::string_view("VBRI")).empty();
+            }
             // Only a constant bit rate stays the same from one save to the next.
             if (applied && !shown.empty()) {
                 EXPECT_EQ(format, before);
@@ -308,10 +327,10 @@ TEST_F(Pages, OfferWhatSuitsTheSource) {
     EXPECT_FALSE(IsChecked(window, IDC_VBR));
     EXPECT_TRUE(IsEnabled(window, IDC_BITRATE));
 
-    // A bit rate that isn't offered shows the first at the template's rate, which is the list's first item.
+    // A bit rate that isn't offered shows the nearest below it, at which it is saved.
     ChangeTemplate([](EncodeTemplate& changed) { Field(changed, kVbrOn) = 0, Field(changed, kBitrate) = 100000; });
     showFor(44100, 2);
-    EXPECT_EQ(Send(window, IDC_BITRATE, CB_GETCURSEL), 0);
+    EXPECT_EQ(TextOf(window, IDC_BITRATE), L"96 Kbps, 44,100 Hz");
 }
 
 // A host applies every page at OK, each of them with a copy taken before any was applied.

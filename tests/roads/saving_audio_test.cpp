@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <cmath>
 
 namespace {
@@ -161,6 +162,63 @@ TEST_F(SavingAudio, MixesEveryBlockDown) {
     }
 }
 
+// A source of more channels is saved as stereo, or as mono when that is ticked, with each side as ffmpeg
+// folds the same speakers into it. The low-frequency channel, where there is one, carries a tone that no side
+// may take.
+TEST_F(SavingAudio, FoldsMoreChannelsAsFfmpegDoes) {
+    const struct {
+        const char* layout;
+        uint32_t mask;
+        bool extensible;
+        int lowFrequencyChannel;
+    } cases[] = {{"5.1", 0x3F, true, 3},
+                 {"5.1", 0, true, 3},
+                 {"5.1", 0, false, 3},
+                 {"5.1(side)", 0x60F, true, 3},
+                 {"quad", 0x33, true, -1}};
+    constexpr int kRate = 48000, kFrames = kRate / 4;
+    constexpr double kLowTone = 60;
+    for (const auto& [layout, mask, extensible, lowFrequencyChannel] : cases) {
+        const int channels = std::bitset<32>(mask ? mask : 0x3F).count();
+        std::vector<float> tones(kFrames * channels);
+        const std::vector<float> pair = MakeTones(kRate, 2, kFrames);
+        for (int frame = 0; frame < kFrames; ++frame) {
+            std::copy_n(&pair[frame * 2], 2, &tones[frame * channels]);
+            if (lowFrequencyChannel >= 0)
+                tones[frame * channels + lowFrequencyChannel] =
+                    kToneLevel * std::sin(2 * M_PI * kLowTone * frame / kRate);
+        }
+        const Bytes pcm = Pack(tones, {WAVE_FORMAT_PCM, 16});
+        WriteBytes(folder / "source.raw", pcm);
+        RunFfmpeg({"-f", "s16le", "-ar", std::to_string(kRate), "-ch_layout", layout, "-i", folder / "source.raw",
+                   "-ac", "2", folder / "folded.wav"});
+        const Heard folded = Listen(folder / "folded.wav");
+
+        WAVEFORMATEXTENSIBLE format = host::ExtensibleFormat(kRate, channels, 16, WAVE_FORMAT_PCM);
+        format.dwChannelMask = mask;
+        const WAVEFORMATEX plain = host::PcmFormat(kRate, channels);
+        const auto source = MakeComObject<host::MemorySource>(extensible ? format.Format : plain, pcm);
+        for (const bool mono : {false, true}) {
+            const CaseTrace traced(layout, " with mask ", mask, extensible ? "" : " in a plain record",
+                                   mono ? ", mono" : "");
+            Configure(0, {{kSampleRate, 0}, {kFlags, mono ? 0x7 : 0x46}, {kChannelMode, mono ? 3 : 2}});
+            ASSERT_EQ(Write(source.Get()), S_FALSE);
+            const Heard heard = Listen(path);
+            ASSERT_EQ(heard.channels, mono ? 1 : 2);
+            ASSERT_EQ(heard.sampleRate, kRate);
+            for (int side = 0; side < heard.channels; ++side) {
+                for (const double pitch : kPitches) {
+                    const double expected =
+                        mono ? (folded.Level(0, pitch) + folded.Level(1, pitch)) / 2 : folded.Level(side, pitch);
+                    EXPECT_NEAR(heard.Level(side, pitch), expected, 0.03) << side << " " << pitch;
+                }
+                EXPECT_GT(heard.SignedLevel(side, kPitches[mono ? 0 : side], kDelay), 0.05);
+                EXPECT_LT(heard.Level(side, kLowTone), 0.02);
+            }
+        }
+    }
+}
+
 TEST_F(SavingAudio, FindsAFormatWhenTheTemplatesOwnDoesNotApply) {
     // No VBR below 16000 Hz, and the template has no bit rate.
     saver.SelectPreset(9);
@@ -173,10 +231,24 @@ TEST_F(SavingAudio, FindsAFormatWhenTheTemplatesOwnDoesNotApply) {
     EXPECT_EQ(WalkFrames(SavedBytes(ToneSource(22050, 2, 6615).Get()))[0].kilobits, 320);
     EXPECT_EQ(Listen(path).sampleRate, 32000);
 
-    Configure(0, {{kBitrate, 100000}});
-    EXPECT_EQ(Write(ToneSource(44100, 2, 100).Get()), E_CODEC_OPEN);
-    saver.SelectPreset(0);
-    EXPECT_EQ(Write(ToneSource(44100, 6, 100).Get()), E_CODEC_OPEN);
+    // A template from elsewhere may name a format that the encoder lacks: it gets the nearest, below its bit
+    // rate, instead of a refusal, as the page shows it.
+    const struct {
+        BlobChanges changes;
+        int kilobits;
+        int sampleRate;
+    } foreign[] = {{{{kBitrate, 100000}}, 96, 44100},
+                   {{{kBitrate, 500000}}, 320, 44100},
+                   {{{kBitrate, 4000}}, 8, 24000},
+                   {{{kSampleRate, 96000}}, 128, 48000},
+                   {{{kSampleRate, 12345}, {kBitrate, 64000}}, 64, 12000}};
+    for (const auto& [changes, kilobits, sampleRate] : foreign) {
+        const CaseTrace traced(kilobits, " kbit/s at ", sampleRate, " Hz");
+        Configure(0, changes);
+        for (const WalkedFrame& frame : WalkFrames(SavedBytes(ToneSource(44100, 2, 4410).Get())))
+            EXPECT_EQ(frame.kilobits, kilobits);
+        EXPECT_EQ(Listen(path).sampleRate, sampleRate);
+    }
 }
 
 TEST_F(SavingAudio, StereoModesAndMarksReachEveryHeader) {

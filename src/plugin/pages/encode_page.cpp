@@ -132,9 +132,10 @@ void SelectBitrate(HWND combo, int32_t bitrate, int32_t sampleRate) {
     SendMessageW(combo, CB_SETCURSEL, selected >= 0 ? selected : std::max(atRate, 0), 0);
 }
 
-// Whether a save from the source takes a variable bit rate: a slower source is always saved at a constant one.
+// Whether a save from the source takes a variable bit rate: a slower source is always saved at a constant one,
+// and so is a template without a quality for it, which the slider can't show.
 bool SavesVbr(const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
-    return settings.vbrOn && source.nSamplesPerSec >= kLowestVbrSampleRate;
+    return settings.vbrOn && settings.vbrQuality != 0 && source.nSamplesPerSec >= kLowestVbrSampleRate;
 }
 
 // The list offers, and selects, what a save will write, so that an edit elsewhere on the page, which reads

@@ -24,6 +24,7 @@ public:
 
 private:
     HRESULT EncodeBlock(uint32_t frames);
+    HRESULT MixDown(uint32_t frames);
     HRESULT EncodeResampled(const float* samples, uint32_t frames);
     HRESULT DrainResampler();
     HRESULT EncodeFloats(const float* samples, uint32_t frames);
@@ -65,9 +66,11 @@ HRESULT EncodeLoop::SetUp(int channels, uint32_t sampleRate) {
 
     const bool resamples = sampleRate != sourceRate;
     converts_ = resamples || channels != sourceChannels || GetSampleFormat(*sourceFormat_) != SAMPLE_S16;
+    // A block holds at least one frame, which a source of many channels makes longer than the others.
+    const size_t sourceValues = std::max<size_t>(kBlockValues, sourceChannels);
     const size_t valueBytes = std::max<size_t>(sourceFormat_->nBlockAlign / sourceChannels, sizeof(int16_t));
-    if (!pcm_.Resize(kBlockValues * valueBytes) || !output_.Resize(kEncoderOutputBytes) ||
-        !floats_.Resize(converts_ ? kBlockValues : 0) || !resampled_.Resize(resamples ? kBlockValues : 0))
+    if (!pcm_.Resize(sourceValues * valueBytes) || !output_.Resize(kEncoderOutputBytes) ||
+        !floats_.Resize(converts_ ? sourceValues : 0) || !resampled_.Resize(resamples ? kBlockValues : 0))
         return E_OUTOFMEMORY;
     if (progress_ && !progress_->Begin(L"MP3 Encoding..", kProgressRange)) return E_FAIL;
 
@@ -99,9 +102,21 @@ HRESULT EncodeLoop::Run() {
 HRESULT EncodeLoop::EncodeBlock(uint32_t frames) {
     if (!converts_) return Feed({pcm_.data(), frames * pcmFormat_.nBlockAlign});
     RETURN_IF_FAILED(ConvertSamples(floatFormat_, floats_.data(), *sourceFormat_, pcm_.data(), frames, 1.0f));
-    if (mixedFormat_.nChannels != floatFormat_.nChannels)
-        RETURN_IF_FAILED(MixChannels(floats_.data(), mixedFormat_.nChannels, floats_.data(), floatFormat_, frames));
+    RETURN_IF_FAILED(MixDown(frames));
     return resampler_ ? EncodeResampled(floats_.data(), frames) : EncodeFloats(floats_.data(), frames);
+}
+
+// The encoder takes at most two channels: more are folded into stereo first, and that, for a mono file, into
+// one channel as stereo is.
+HRESULT EncodeLoop::MixDown(uint32_t frames) {
+    WAVEFORMATEX format = floatFormat_;
+    if (format.nChannels > 2) {
+        RETURN_IF_FAILED(
+            FoldToStereo(floats_.data(), floats_.data(), format.nChannels, ChannelMaskOf(*sourceFormat_), frames));
+        MakeWaveFormat(&format, WAVE_FORMAT_IEEE_FLOAT, format.nSamplesPerSec, 32, 2);
+    }
+    if (mixedFormat_.nChannels == format.nChannels) return S_OK;
+    return MixChannels(floats_.data(), mixedFormat_.nChannels, floats_.data(), format, frames);
 }
 
 // Frames that the resampler leaves are offered again from the block. Reading them again would send the

@@ -37,14 +37,14 @@ std::span<BitrateChoice> BitrateChoiceList::Items() const {
 }
 
 uint32_t SavedSampleRate(int32_t ownRate, int32_t bitrate, bool variable, uint32_t sourceRate) {
-    if (ownRate != 0) return ownRate;
+    if (ownRate != 0) return EncoderNearestRate(ownRate);
     uint32_t rate = 0;
     SnapOutputSampleRate(sourceRate, variable ? kNominalBitrate : bitrate, rate);
     return rate;
 }
 
 int32_t SavedBitrate(int32_t bitrate, uint32_t sampleRate, int channels) {
-    return bitrate != 0 ? bitrate : EncoderDefaultBitrate(sampleRate, channels);
+    return bitrate != 0 ? EncoderNearestBitrate(bitrate) : EncoderDefaultBitrate(sampleRate, channels);
 }
 
 HRESULT ListEncoderFormats(BitrateChoiceList& list, int channels, int sampleRate, EncoderQualityMode mode) {

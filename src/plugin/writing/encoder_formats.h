@@ -33,7 +33,9 @@ constexpr EncoderQualityMode QualityModeOf(int32_t quality) {
 }
 
 // What a save writes, so that the page shows it. The sample rate is the template's own, else one that suits
-// the source and the bit rate.
+// the source and the bit rate. A template from elsewhere may name a rate or a bit rate that the encoder
+// doesn't take: it is saved at the nearest rate, and at the nearest bit rate below its own, rather than
+// refused while the page shows that format.
 uint32_t SavedSampleRate(int32_t ownRate, int32_t bitrate, bool variable, uint32_t sourceRate);
 // A template without a bit rate of its own, such as a variable one's saved from a source too slow for that,
 // is saved at the encoder's default.

@@ -43,7 +43,8 @@ HRESULT OpenEncoderForJob(EncodeJob& job, OpenEncoder& encoder) {
     if (!source) return job.source->FormatFailure();
     if (source->nSamplesPerSec == 0) return E_UNEXPECTED;
     if (source->nSamplesPerSec < kLowestVbrSampleRate) job.vbrQuality = 0;
-    encoder.channels = source->nChannels == 2 && (job.flags & ENCODE_MONO) ? 1 : source->nChannels;
+    // More than two channels are saved as stereo, as the page offers them.
+    encoder.channels = source->nChannels >= 2 && (job.flags & ENCODE_MONO) ? 1 : std::min<int>(source->nChannels, 2);
     // A template that names its rate gets it, whatever the bit rate mode: the source is resampled to it.
     encoder.sampleRate = SavedSampleRate(job.sampleRate, job.bitrate, job.vbrQuality != 0, source->nSamplesPerSec);
     if (job.vbrQuality == 0) job.bitrate = SavedBitrate(job.bitrate, encoder.sampleRate, encoder.channels);
