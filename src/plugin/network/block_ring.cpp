@@ -183,7 +183,7 @@ bool NetBlockRing::FollowRedirect(HINTERNET url) {
     if (!HttpQueryInfoW(url, HTTP_QUERY_LOCATION, location, &size, nullptr)) return false;
     wchar_t target[INTERNET_MAX_URL_LENGTH] = {};
     DWORD length = std::size(target);
-    if (!InternetCombineUrlW(urlText_.data(), location, target, &length, ICU_NO_ENCODE)) return false;
+    if (!InternetCombineUrlW(urlText_.data(), location, target, &length, 0)) return false;
 
     URL_COMPONENTSW parts = {};
     parts.dwStructSize = sizeof parts;
