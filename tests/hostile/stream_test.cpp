@@ -149,4 +149,28 @@ TEST(HostileStream, OpensThatTheServerHoldsUp) {
     }
 }
 
+// A source that found nothing may be opened again, and its host may let go of it from a status of that open.
+TEST(HostileStream, ReleasedFromAStatusOfItsOwnOpen) {
+    const LoopbackServer nothing(Bytes{});
+    const LoopbackServer station(MakeMp3({.seconds = 0.3}));
+    for (const NetStatus code : {NET_STATUS_CONNECTING, NET_STATUS_CONNECTED, NET_STATUS_OPENED, NET_STATUS_BUFFERING,
+                                 NET_STATUS_BUFFER_READY}) {
+        const auto factory = CheckedPlugin().Create<INetMp3Factory>();
+        ComPtr<INetMp3Source> source;
+        ASSERT_EQ(factory->OpenUrl(&source, nothing.Url().c_str(), 0), S_FALSE);
+        INetMp3Source* const held = source.Detach();
+        bool released = false;
+        const auto sink = MakeComObject<host::StatusSink>([&](NetStatus status) {
+            if (status == code && !std::exchange(released, true)) held->Release();
+        });
+        held->SetStatusSink(sink.Get());
+        held->SetUrl(station.Url().c_str());
+        EXPECT_EQ(held->Open(0, 0), S_OK) << code;
+        EXPECT_TRUE(released) << code;
+        // What the source held of the host's is given back with it.
+        sink->AddRef();
+        EXPECT_EQ(sink->Release(), 1u) << code;
+    }
+}
+
 }  // namespace

@@ -450,3 +450,61 @@ TEST(Network, TheCommandLineRecordsAStationForAsLongAsItIsTold) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stations and download sites send a player on through redirects: to another server, to a path of their own.
+// One that sends it round in a circle, or to what isn't a web address, fails the open at once, and the
+// download ends with it instead of asking on for ever.
+TEST(Network, RedirectsAreFollowedAsFarAsAWebAddressAndNoFurther) {
+    const Bytes mp3 = MakeMp3({.kilobits = 128, .seconds = 0.5});
+    const LoopbackServer station(mp3);
+    const Pcm direct = Play(station);
+    const std::wstring wide = station.Url();
+    const std::string stationUrl(wide.begin(), wide.end());
+    const test::TempFolder folder;
+    test::WriteBytes(folder / "file.mp3", mp3);
+
+    const struct {
+        const char* name;
+        std::string location;  // Empty: to the redirecting server's own address.
+        int hops;              // Then it sends the stream itself; -1 never.
+        HRESULT result;
+    } cases[] = {
+        {"to another server", stationUrl, 1, S_OK},
+        {"along a path of its own, three times", "/next/stream.mp3", 3, S_OK},
+        {"to itself for ever", "", -1, E_FILE_OPEN},
+        {"to a file", "file:///" + folder.Get().string() + "/file.mp3", -1, E_FILE_OPEN},
+        {"to another protocol", "ftp://127.0.0.1/stream.mp3", -1, E_FILE_OPEN},
+    };
+    for (const auto& c : cases) {
+        const test::CaseTrace traced(c.name);
+        std::atomic<int> requests = 0;
+        std::string self;
+        const LoopbackServer server([&](const Connection& client) {
+            if (const int request = requests++; c.hops >= 0 && request >= c.hops) {
+                client.SendHead();
+                client.Send(mp3);
+            } else {
+                client.SendHead("302 Found", "Location: " + (c.location.empty() ? self : c.location) + "\r\n");
+            }
+        });
+        const std::wstring url = server.Url();
+        self = std::string(url.begin(), url.end());
+
+        Listener listener;
+        const DWORD start = GetTickCount();
+        ASSERT_EQ(listener.Open(url), c.result);
+        EXPECT_LT(GetTickCount() - start, 5000u);
+        if (c.result == S_OK) {
+            EXPECT_TRUE(AreEqual(listener.PlayToEnd(), direct));
+            continue;
+        }
+        EXPECT_EQ(listener.Milestones(), Statuses{6});
+        const int asked = requests;
+        Sleep(1000);
+        EXPECT_EQ(requests, asked) << "the download still asks";
+    }
+}
+
+}  // namespace

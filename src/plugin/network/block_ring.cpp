@@ -143,14 +143,54 @@ int64_t NetBlockRing::QueryContentLength(HINTERNET url) {
 }
 
 HRESULT NetBlockRing::ConnectAndDownload() {
-    const HINTERNET url = InternetOpenUrlW(internet_.Get(), urlText_.data(), nullptr, 0,
-                                           INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
-    const HRESULT result = url ? S_OK : LastErrorToStatus();
-    url_.Reset(url);
-    if (url) contentLength_ = QueryContentLength(url);
+    UniqueInternet url;
+    const HRESULT result = Connect(url);
+    if (SUCCEEDED(result)) {
+        contentLength_ = QueryContentLength(url.Get());
+        url_ = std::move(url);
+    }
     connectResult_ = result;
     SetEvent(connected_.Get());
-    return url ? Download() : result;
+    return SUCCEEDED(result) ? Download() : result;
+}
+
+// Redirects are followed here rather than by WinINet, which under Wine follows a server that sends it to
+// itself for ever, so that a download which nobody waits for any more would never end. A redirect may lead
+// only to another web address: a server mustn't make us open a file or speak another protocol.
+HRESULT NetBlockRing::Connect(UniqueInternet& url) {
+    for (int redirects = 0;; ++redirects) {
+        url.Reset(InternetOpenUrlW(internet_.Get(), urlText_.data(), nullptr, 0,
+                                   INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT,
+                                   0));
+        if (!url) return LastErrorToStatus();
+        if (!IsRedirect(url.Get())) return S_OK;
+        if (redirects == kMostRedirects || !running_ || !FollowRedirect(url.Get())) return E_FILE_OPEN;
+    }
+}
+
+bool NetBlockRing::IsRedirect(HINTERNET url) {
+    DWORD code = 0;
+    DWORD size = sizeof code;
+    if (!HttpQueryInfoW(url, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size, nullptr)) return false;
+    return code == HTTP_STATUS_MOVED || code == HTTP_STATUS_REDIRECT || code == HTTP_STATUS_REDIRECT_METHOD ||
+           code == HTTP_STATUS_REDIRECT_KEEP_VERB || code == HTTP_STATUS_PERMANENT_REDIRECT;
+}
+
+// Makes the address that the redirect names, which may be relative, the one to open next.
+bool NetBlockRing::FollowRedirect(HINTERNET url) {
+    wchar_t location[INTERNET_MAX_URL_LENGTH] = {};
+    DWORD size = sizeof location - sizeof(wchar_t);
+    if (!HttpQueryInfoW(url, HTTP_QUERY_LOCATION, location, &size, nullptr)) return false;
+    wchar_t target[INTERNET_MAX_URL_LENGTH] = {};
+    DWORD length = std::size(target);
+    if (!InternetCombineUrlW(urlText_.data(), location, target, &length, 0)) return false;
+
+    URL_COMPONENTSW parts = {};
+    parts.dwStructSize = sizeof parts;
+    if (!InternetCrackUrlW(target, 0, 0, &parts) ||
+        (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS))
+        return false;
+    return urlText_.Assign(std::span(target, StrLen(target) + 1));
 }
 
 // A block is handed on when it is full or the resource has ended, as a read of WinINet's would hand it.

@@ -35,6 +35,8 @@ public:
     // A server that has said nothing for this long has failed, as WinINet's receive time-out would say.
     static constexpr DWORD kReceiveTimeoutMs = 5000;
     static constexpr DWORD kConnectPatienceMs = 10000;
+    // As many as a browser follows, or more.
+    static constexpr int kMostRedirects = 20;
 
     // Connects and starts the download. With `tempCopy` all of it is also written to a temporary file.
     // A server that hasn't answered by `connectBy` fails it with E_FILE_READ.
@@ -85,6 +87,9 @@ private:
     bool JoinDownload();
     static DWORD WINAPI DownloadThread(void* ring);
     HRESULT ConnectAndDownload();
+    HRESULT Connect(UniqueInternet& url);
+    static bool IsRedirect(HINTERNET url);
+    bool FollowRedirect(HINTERNET url);
     static int64_t QueryContentLength(HINTERNET url);
     HRESULT Download();
     bool AwaitBytes(DWORD& available);
@@ -97,7 +102,7 @@ private:
     void Empty();
 
     UniqueInternet internet_;
-    GlobalArray<wchar_t> urlText_;  // For the download thread, which connects.
+    GlobalArray<wchar_t> urlText_;  // For the download thread, which connects; redirects change it.
     UniqueInternet url_;            // Set by the download thread before it sets `connected_`.
     UniqueHandle connected_;
     std::atomic<HRESULT> connectResult_ = S_OK;

@@ -44,6 +44,8 @@ HRESULT NetMp3Source::Open(uint32_t, uint32_t) {
     if (ring_) return S_OK;
     // The host may still hold the stream of the first open, whose format a second one needn't have.
     if (IsHeadParsed()) return E_UNEXPECTED;
+    // The host may let go of us from a status that it is sent here, and we must outlast this call.
+    const ComPtr<INetMp3Source> self = this;
     const Deadline deadline = DeadlineIn(kOpeningPatienceMs);
     RETURN_IF_FAILED(Connect(deadline));
 
