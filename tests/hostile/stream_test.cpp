@@ -152,7 +152,13 @@ TEST(HostileStream, OpensThatTheServerHoldsUp) {
 // A source that found nothing may be opened again, and its host may let go of it from a status of that open.
 TEST(HostileStream, ReleasedFromAStatusOfItsOwnOpen) {
     const LoopbackServer nothing(Bytes{});
-    const LoopbackServer station(MakeMp3({.seconds = 0.3}));
+    // The body comes a while after the head, so that the open waits for it and says that it is buffering.
+    const Bytes body = MakeMp3({.seconds = 0.3});
+    const LoopbackServer station([&](const Connection& client) {
+        client.SendHead();
+        Sleep(1000);
+        client.Send(body);
+    });
     for (const NetStatus code : {NET_STATUS_CONNECTING, NET_STATUS_CONNECTED, NET_STATUS_OPENED, NET_STATUS_BUFFERING,
                                  NET_STATUS_BUFFER_READY}) {
         const auto factory = CheckedPlugin().Create<INetMp3Factory>();
