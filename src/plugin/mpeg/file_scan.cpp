@@ -105,16 +105,6 @@ WalkTotals WalkFrames(HANDLE file, int64_t start, int64_t end, uint32_t flags, i
     return totals;
 }
 
-// A file broken off ends in part of a frame, which the decoder leaves out. Nothing when the file's end
-// holds no frame.
-std::optional<FileFrame> FindLastFrame(HANDLE file, int64_t start, int64_t end) {
-    FileWindow window(file, end);
-    FrameWalker walker(window, std::max(start, end - kTailBytes), {});
-    std::optional<FileFrame> last;
-    for (FileFrame frame; walker.Next(frame, kResyncPositions) && frame.End() <= end;) last = frame;
-    return last;
-}
-
 }  // namespace
 
 HRESULT ReadNextFrameHeader(HANDLE file, MpegFrameHeader& header, bool resync, int64_t& offset) {
@@ -188,6 +178,14 @@ bool DetectTags(HANDLE file, int64_t& audioEnd, int64_t* audioStart, uint32_t* t
     return found;
 }
 
+std::optional<FileFrame> FindLastFrame(HANDLE file, int64_t start, int64_t end) {
+    FileWindow window(file, end);
+    FrameWalker walker(window, std::max(start, end - kTailBytes), {});
+    std::optional<FileFrame> last;
+    for (FileFrame frame; walker.Next(frame, kResyncPositions) && frame.End() <= end;) last = frame;
+    return last;
+}
+
 // Up to where the decoder is fed.
 int64_t CountSamplesExact(HANDLE file, int64_t start, uint32_t flags, bool* bitrateChanged) {
     int64_t end = GetFileSize64(file);
@@ -222,13 +220,11 @@ int64_t EstimateSampleCount(HANDLE file, int64_t start, int64_t end, uint32_t fl
     return EstimateSampleCountWithBytes(file, start, end, flags | kScanAsPlayed, bitrateChanged, nullptr);
 }
 
-bool EndsInStep(HANDLE file, const FileFrame& first, int64_t end) {
-    const std::optional<FileFrame> last = FindLastFrame(file, first.offset, end);
+bool EndsInStep(const FileFrame& first, const std::optional<FileFrame>& last) {
     return last && (FrameBitrate(last->header) != FrameBitrate(first.header) || CbrFrameNumber(first, *last));
 }
 
-bool EndsInFormatOf(HANDLE file, const FileFrame& first, int64_t end) {
-    const std::optional<FileFrame> last = FindLastFrame(file, first.offset, end);
+bool EndsInFormatOf(const FileFrame& first, const std::optional<FileFrame>& last) {
     return !last || IsPlayedOn(first.header, last->header);
 }
 

@@ -47,13 +47,16 @@ inline constexpr double kPaddingSlackBytes = 2;
 // The number of a frame in a stream of constant bit rate. Nothing when the frame isn't where such a
 // stream would have one.
 std::optional<int64_t> CbrFrameNumber(const FileFrame& first, const FileFrame& frame);
-// Whether the last frame before `end`, where it has the first one's bit rate, stands where a constant bit
-// rate puts it. Bytes other than frames between the two, such as a tag, put it out of step; so do more
-// than a few files joined end to end.
-bool EndsInStep(HANDLE file, const FileFrame& first, int64_t end);
-// Whether the last frame before `end` is one that the decoder plays on to from `first`. Files of another
-// rate or channels joined on end the decoder where they begin, whatever a header frame counted. Also
-// true when the end holds no frame, which tells nothing.
-bool EndsInFormatOf(HANDLE file, const FileFrame& first, int64_t end);
+// The last whole frame before `end`, looked for in the file's last few frames' worth of bytes: a file
+// broken off ends in part of a frame, which the decoder leaves out. Nothing when the end holds no frame.
+std::optional<FileFrame> FindLastFrame(HANDLE file, int64_t start, int64_t end);
+// Whether the last frame, where it has the first one's bit rate, stands where a constant bit rate puts it.
+// Bytes other than frames between the two, such as a tag, put it out of step; so do more than a few files
+// joined end to end.
+bool EndsInStep(const FileFrame& first, const std::optional<FileFrame>& last);
+// Whether the last frame is one that the decoder plays on to from `first`. Files of another rate or
+// channels joined on end the decoder where they begin, whatever a header frame counted. Also true when
+// the end holds no frame, which tells nothing.
+bool EndsInFormatOf(const FileFrame& first, const std::optional<FileFrame>& last);
 // The samples that `bytes` of frames like this one hold.
 int64_t ExtrapolateSampleCount(int64_t bytes, const MpegFrameHeader& header);

@@ -76,7 +76,7 @@ StreamLength CountLength(HANDLE file, const AudioLayout& layout) {
 // kept only their ID3v1 or APE tags leave those between the frames as well. Without a tag the step
 // tells too little to pay for a walk through a long file: files joined without tags also fall out of
 // step, by up to a byte at each join, and their size still tells their length to a frame.
-StreamLength EstimateLength(HANDLE file, const AudioLayout& layout) {
+StreamLength EstimateLength(HANDLE file, const AudioLayout& layout, const std::optional<FileFrame>& last) {
     const FileFrame& first = layout.firstFrame;
     StreamLength length;
     length.samples = EstimateSampleCount(file, first.offset, layout.dataEnd, SCAN_RESYNC, &length.isVbr);
@@ -84,17 +84,17 @@ StreamLength EstimateLength(HANDLE file, const AudioLayout& layout) {
     // A short file is cheap to count.
     if (length.samples < kEstimateSamples) return CountLength(file, layout);
     const bool tagged = (layout.tagFlags & FILE_TAG_ID3V2) || layout.dataEnd < GetFileSize64(file);
-    return tagged && !EndsInStep(file, first, layout.dataEnd) ? CountLength(file, layout) : length;
+    return tagged && !EndsInStep(first, last) ? CountLength(file, layout) : length;
 }
 
 // ffmpeg and the repair tools count every frame of files joined end to end, those of another rate or
 // channels too, which the decoder doesn't reach.
 StreamLength MeasureLength(HANDLE file, const AudioLayout& layout, uint32_t mode) {
-    if ((mode & MP3_LENGTH_EXACT) || HasUntrustedCount(layout) ||
-        !EndsInFormatOf(file, layout.firstFrame, layout.dataEnd))
-        return CountLength(file, layout);
+    if ((mode & MP3_LENGTH_EXACT) || HasUntrustedCount(layout)) return CountLength(file, layout);
+    const std::optional<FileFrame> last = FindLastFrame(file, layout.firstFrame.offset, layout.dataEnd);
+    if (!EndsInFormatOf(layout.firstFrame, last)) return CountLength(file, layout);
     if (const std::optional<StreamLength> declared = LengthFromVbrHeader(layout)) return *declared;
-    if (mode & (MP3_LENGTH_ESTIMATE_WITH_BYTES | MP3_LENGTH_ESTIMATE)) return EstimateLength(file, layout);
+    if (mode & (MP3_LENGTH_ESTIMATE_WITH_BYTES | MP3_LENGTH_ESTIMATE)) return EstimateLength(file, layout, last);
     return {ExtrapolateSampleCount(layout.dataEnd - layout.firstFrame.offset, layout.firstFrame.header), false};
 }
 
