@@ -106,9 +106,8 @@ SideWeights WeightsOfSpeaker(uint32_t speaker) {
 }  // namespace
 
 uint32_t ChannelMaskOf(const WAVEFORMATEX& format) {
-    if (format.wFormatTag != WAVE_FORMAT_EXTENSIBLE || format.cbSize < sizeof(WAVEFORMATEXTENSIBLE) - sizeof format)
-        return 0;
-    return reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(format).dwChannelMask;
+    const WAVEFORMATEXTENSIBLE* extensible = AsExtensible(format);
+    return extensible ? extensible->dwChannelMask : 0;
 }
 
 HRESULT FoldToStereo(float* dst, const float* src, uint32_t channels, uint32_t channelMask, int32_t frames) {

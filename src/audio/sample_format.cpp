@@ -38,10 +38,10 @@ constexpr GUID SubFormatOf(WORD tag) { return {tag, 0x0000, 0x0010, {0x80, 0x00,
 
 // The plain tag that an extensible record's SubFormat stands for, or WAVE_FORMAT_UNKNOWN.
 WORD GetSubFormatTag(const WAVEFORMATEX& format) {
-    if (format.cbSize < sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX)) return WAVE_FORMAT_UNKNOWN;
-    const GUID subFormat = reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(format).SubFormat;
+    const WAVEFORMATEXTENSIBLE* extensible = AsExtensible(format);
+    if (!extensible) return WAVE_FORMAT_UNKNOWN;
     for (const WORD tag : {WAVE_FORMAT_PCM, WAVE_FORMAT_IEEE_FLOAT})
-        if (subFormat == SubFormatOf(tag)) return tag;
+        if (extensible->SubFormat == SubFormatOf(tag)) return tag;
     return WAVE_FORMAT_UNKNOWN;
 }
 
@@ -69,8 +69,15 @@ SampleFormat GetSampleFormat(const WAVEFORMATEX& format) {
 }
 
 bool ClaimsMoreBitsThanItsWord(const WAVEFORMATEX& format) {
-    return format.wFormatTag == WAVE_FORMAT_EXTENSIBLE && GetSubFormatTag(format) != WAVE_FORMAT_UNKNOWN &&
-           reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(format).Samples.wValidBitsPerSample > format.wBitsPerSample;
+    const WAVEFORMATEXTENSIBLE* extensible = AsExtensible(format);
+    return extensible && GetSubFormatTag(format) != WAVE_FORMAT_UNKNOWN &&
+           extensible->Samples.wValidBitsPerSample > format.wBitsPerSample;
+}
+
+const WAVEFORMATEXTENSIBLE* AsExtensible(const WAVEFORMATEX& format) {
+    if (format.wFormatTag != WAVE_FORMAT_EXTENSIBLE || format.cbSize < sizeof(WAVEFORMATEXTENSIBLE) - sizeof format)
+        return nullptr;
+    return reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(&format);
 }
 
 uint32_t GetSampleFormatBytes(SampleFormat code) { return GetSampleFormatBits(code) / 8; }

@@ -29,6 +29,8 @@ enum SampleFormat : uint32_t {
 SampleFormat GetSampleFormat(const WAVEFORMATEX& format);
 // An extensible PCM or float record whose valid bits don't fit in its word: no reading of it can be right.
 bool ClaimsMoreBitsThanItsWord(const WAVEFORMATEX& format);
+// The extensible record that a format is, or null when it is another or too short to be one.
+const WAVEFORMATEXTENSIBLE* AsExtensible(const WAVEFORMATEX& format);
 
 // These describe a sample's container, and answer 0 for a code that no operation handles.
 uint32_t GetSampleFormatBytes(SampleFormat code);
