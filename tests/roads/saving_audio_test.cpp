@@ -270,14 +270,15 @@ TEST_F(SavingAudio, FindsAFormatWhenTheTemplatesOwnDoesNotApply) {
     EXPECT_EQ(Listen(path).sampleRate, 32000);
 
     // A template from elsewhere may name a format that the encoder lacks: it gets the nearest, below its bit
-    // rate, instead of a refusal, as the page shows it.
+    // rate and at its own rate where the encoder has that, instead of a refusal, as the page shows it.
     const struct {
         BlobChanges changes;
         int kilobits;
         int sampleRate;
     } foreign[] = {{{{kBitrate, 100000}}, 96, 44100},
+                   {{{kBitrate, 150000}}, 128, 44100},
                    {{{kBitrate, 500000}}, 320, 44100},
-                   {{{kBitrate, 4000}}, 8, 24000},
+                   {{{kBitrate, 4000}}, 32, 44100},
                    {{{kSampleRate, 96000}}, 128, 48000},
                    {{{kSampleRate, 12345}, {kBitrate, 64000}}, 64, 12000}};
     for (const auto& [changes, kilobits, sampleRate] : foreign) {
@@ -287,6 +288,23 @@ TEST_F(SavingAudio, FindsAFormatWhenTheTemplatesOwnDoesNotApply) {
             EXPECT_EQ(frame.kilobits, kilobits);
         EXPECT_EQ(Listen(path).sampleRate, sampleRate);
     }
+}
+
+// A template whose bit rate the file's rate has only elsewhere is resampled once, to the rate that the file
+// gets: what lies above the template's own Nyquist frequency and below the file's stays.
+TEST_F(SavingAudio, ResamplesOnceToTheRateOfTheFile) {
+    constexpr double kHighPitch = 12500;
+    constexpr int kRate = 44100, kFrames = kRate / 2;
+    std::vector<int16_t> samples(kFrames * 2);
+    for (int frame = 0; frame < kFrames; ++frame)
+        samples[frame * 2] = samples[frame * 2 + 1] = 16383 * std::sin(2 * M_PI * kHighPitch * frame / kRate);
+    Configure(7, {{kSampleRate, 22050}});
+    saver.Save(path, MakeComObject<host::MemorySource>(host::PcmFormat(kRate, 2), samples).Get());
+    const Heard heard = Listen(path);
+    ASSERT_EQ(heard.sampleRate, 32000);
+    // The resampler's anti-alias filter and the encoder's low-pass take about 2 dB this close to the edge;
+    // a second resampling through 22050 Hz took 62.
+    for (int side = 0; side < 2; ++side) EXPECT_GT(heard.Level(side, kHighPitch), 0.3);
 }
 
 TEST_F(SavingAudio, StereoModesAndMarksReachEveryHeader) {

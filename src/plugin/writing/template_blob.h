@@ -69,6 +69,11 @@ Mp3TemplateBlob* GetTemplateBlob(const EncodeTemplate* encodeTemplate);
 // the record's texts. Null when the blob has no record.
 Id3TagRecordA* GetId3Record(const EncodeTemplate* encodeTemplate);
 
+// The format of the audio that a template is for: the source's where the host gives it.
+inline const WAVEFORMATEX& SourceFormatOf(const TemplateFormat& format) {
+    return format.sourceFormat ? *format.sourceFormat : format.format;
+}
+
 // Tags wanted, and all their texts empty.
 void ResetId3Record(Mp3TemplateBlob& blob);
 
