@@ -446,6 +446,23 @@ TEST_F(SavingAudio, TheCommandLineEncodesAWavFile) {
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.errors.find("not a WAV file"), std::string::npos);
 
+    // A file of more channels keeps its speakers on the way, so that they are folded as ffmpeg folds them.
+    const Path surround = folder / "surround.wav";
+    RunFfmpeg({"-f", "lavfi", "-i",
+               "aevalsrc=0.5*sin(300*2*PI*t)|0.5*sin(550*2*PI*t)|0.5*sin(800*2*PI*t)|0.5*sin(1050*2*PI*t)|"
+               "0.5*sin(1300*2*PI*t)|0.5*sin(1550*2*PI*t):s=48000:d=0.5:c=5.1(side)",
+               "-c:a", "pcm_s16le", surround});
+    RunFfmpeg({"-i", surround, "-ac", "2", folder / "folded.wav"});
+    const Heard folded = Listen(folder / "folded.wav");
+    ASSERT_EQ(RunHost({"encode", surround, path, "--preset", "5"}).exitCode, 0);
+    const Heard heard = Listen(path);
+    ASSERT_EQ(heard.channels, 2);
+    for (const double pitch : {300, 550, 800, 1050, 1300, 1550}) {
+        for (int side = 0; side < 2; ++side)
+            EXPECT_NEAR(heard.Level(side, pitch), folded.Level(side, pitch), 0.1 * folded.Level(side, pitch) + 0.01)
+                << pitch << " Hz, side " << side;
+    }
+
     const Path second = folder / "second.WAV";
     copy_file(wav, second);
     EXPECT_EQ(RunHost({"encode", wav, second}).exitCode, 2);
