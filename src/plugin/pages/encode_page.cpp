@@ -161,7 +161,7 @@ void ShowStereoMode(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFO
 // A source below the lowest rate is always encoded at a constant bit rate, so the box then stands unticked.
 // A mix-down to mono takes a variable bit rate as well as a stereo save does.
 void ShowVbr(HWND dialog, const Mp3EncodeSettings& settings, const SavedFormat& saved, const WAVEFORMATEX& source) {
-    const bool offered = source.nSamplesPerSec >= kLowestVbrSampleRate;
+    const bool offered = TakesVbr(source.nSamplesPerSec);
     SetChecked(dialog, IDC_VBR, saved.IsVariable());
     EnableDialogItems(dialog, {IDC_VBR}, offered);
     EnableDialogItems(dialog, {IDC_VBR_QUALITY, IDC_VBR_QUALITY_TEXT}, saved.IsVariable());

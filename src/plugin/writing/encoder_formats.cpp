@@ -52,7 +52,7 @@ SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int source
     SavedFormat saved;
     saved.mode = QualityModeOf(request.quality);
     saved.channels = SavedChannels(sourceChannels, request.flags);
-    saved.vbrQuality = sourceRate >= kLowestVbrSampleRate ? request.vbrQuality : 0;
+    saved.vbrQuality = TakesVbr(sourceRate) ? request.vbrQuality : 0;
     if (request.sampleRate != 0) {
         saved.sampleRate = EncoderNearestRate(request.sampleRate);
     } else {

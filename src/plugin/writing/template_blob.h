@@ -87,3 +87,4 @@ bool SnapOutputSampleRate(uint32_t inputRate, int32_t bitrate, uint32_t& outputR
 inline constexpr int32_t kNominalBitrate = 128000;
 // Sources below this rate are always encoded at a constant bit rate.
 inline constexpr uint32_t kLowestVbrSampleRate = 16000;
+constexpr bool TakesVbr(uint32_t sourceRate) { return sourceRate >= kLowestVbrSampleRate; }
