@@ -115,12 +115,12 @@ uint32_t UsualChannelMask(uint32_t channels) {
     constexpr uint32_t kSides = SPEAKER_SIDE_LEFT | SPEAKER_SIDE_RIGHT;
     constexpr uint32_t kCentre = SPEAKER_FRONT_CENTER;
     constexpr uint32_t kLow = SPEAKER_LOW_FREQUENCY;
-    constexpr uint32_t kMasks[] = {kFront | kCentre,                                // 3.0
-                                   kFront | kBack,                                  // quad
-                                   kFront | kCentre | kBack,                        // 5.0
-                                   kFront | kCentre | kLow | kBack,                 // 5.1
+    constexpr uint32_t kMasks[] = {kFront | kCentre,                                        // 3.0
+                                   kFront | kBack,                                          // quad
+                                   kFront | kCentre | kBack,                                // 5.0
+                                   kFront | kCentre | kLow | kBack,                         // 5.1
                                    kFront | kCentre | kLow | SPEAKER_BACK_CENTER | kSides,  // 6.1
-                                   kFront | kCentre | kLow | kBack | kSides};       // 7.1
+                                   kFront | kCentre | kLow | kBack | kSides};               // 7.1
     constexpr uint32_t kFirst = 3;
     if (channels >= kFirst && channels < kFirst + std::size(kMasks)) return kMasks[channels - kFirst];
     // More channels than any usual reading: 7.1's speakers less its low-frequency one, and the rest in the

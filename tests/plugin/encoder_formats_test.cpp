@@ -47,7 +47,9 @@ TEST(EncoderFormats, PlansWhatASaveWrites) {
         {{.bitrate = 64000, .sampleRate = 12345}, 44100, 6, {.channels = 2, .sampleRate = 12000, .bitrate = 64000}},
         {{.bitrate = 128000, .flags = 0x1}, 96000, 6, {.channels = 1, .sampleRate = 48000, .bitrate = 128000}},
         // Variable, unless the source is too slow for that; then without a bit rate of its own.
-        {{.quality = 7, .vbrQuality = 50, .sampleRate = 12345}, 44100, 2,
+        {{.quality = 7, .vbrQuality = 50, .sampleRate = 12345},
+         44100,
+         2,
          {.vbrQuality = 50, .mode = ENCODER_HIGHEST, .channels = 2, .sampleRate = 12000}},
         {{.vbrQuality = 50}, 32000, 1, {.vbrQuality = 50, .channels = 1, .sampleRate = 44100}},
         {{.vbrQuality = 50, .sampleRate = 44100}, 8000, 1, {.channels = 1, .sampleRate = 44100, .bitrate = 64000}},

@@ -608,8 +608,8 @@ TEST_F(MetadataRoad, TheSidecarCountsMarkersAtTheRateOfTheSavedFile) {
         const CaseTrace traced(preset, " with ", changes.size(), " changes");
         Configure(preset, changes);
         Save({.markers = second});
-        const std::string rate = RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate", "-of",
-                                          "csv=p=0", path});
+        const std::string rate =
+            RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate", "-of", "csv=p=0", path});
         EXPECT_EQ(RunPython(R"(
 import struct, sys
 data = open(sys.argv[1], 'rb').read()

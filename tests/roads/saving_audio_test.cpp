@@ -237,7 +237,8 @@ TEST_F(SavingAudio, FoldsMoreChannelsAsFfmpegDoes) {
                     for (int side = 0; side < heard.channels; ++side) {
                         const double expected = mono ? (ffmpegSides[0] + ffmpegSides[1]) / 2 : ffmpegSides[side];
                         const double level = heard.Level(side, pitch);
-                        EXPECT_NEAR(level, expected, 0.1 * expected + 0.01) << "channel " << channel << ", side " << side;
+                        EXPECT_NEAR(level, expected, 0.1 * expected + 0.01)
+                            << "channel " << channel << ", side " << side;
                         reached = std::max(reached, level);
                         sides[side] += level;
                     }
@@ -275,12 +276,9 @@ TEST_F(SavingAudio, FindsAFormatWhenTheTemplatesOwnDoesNotApply) {
         BlobChanges changes;
         int kilobits;
         int sampleRate;
-    } foreign[] = {{{{kBitrate, 100000}}, 96, 44100},
-                   {{{kBitrate, 150000}}, 128, 44100},
-                   {{{kBitrate, 500000}}, 320, 44100},
-                   {{{kBitrate, 4000}}, 32, 44100},
-                   {{{kSampleRate, 96000}}, 128, 48000},
-                   {{{kSampleRate, 12345}, {kBitrate, 64000}}, 64, 12000}};
+    } foreign[] = {{{{kBitrate, 100000}}, 96, 44100},    {{{kBitrate, 150000}}, 128, 44100},
+                   {{{kBitrate, 500000}}, 320, 44100},   {{{kBitrate, 4000}}, 32, 44100},
+                   {{{kSampleRate, 96000}}, 128, 48000}, {{{kSampleRate, 12345}, {kBitrate, 64000}}, 64, 12000}};
     for (const auto& [changes, kilobits, sampleRate] : foreign) {
         const CaseTrace traced(kilobits, " kbit/s at ", sampleRate, " Hz");
         Configure(0, changes);

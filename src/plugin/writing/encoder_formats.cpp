@@ -44,9 +44,7 @@ SaveRequest RequestOf(const Mp3EncodeSettings& settings) {
             .flags = settings.flags};
 }
 
-int SavedChannels(int sourceChannels, uint32_t flags) {
-    return sourceChannels >= 2 && !(flags & ENCODE_MONO) ? 2 : 1;
-}
+int SavedChannels(int sourceChannels, uint32_t flags) { return sourceChannels >= 2 && !(flags & ENCODE_MONO) ? 2 : 1; }
 
 SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int sourceChannels) {
     SavedFormat saved;

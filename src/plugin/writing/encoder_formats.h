@@ -62,8 +62,8 @@ int SavedChannels(int sourceChannels, uint32_t flags);
 // that suits the source and the bit rate. A source below the lowest rate for a variable bit rate is saved at
 // a constant one. A constant bit rate is the template's where the rate has it; one that exists only at other
 // rates moves the rate to the nearest of those, and one that exists nowhere, as a template from elsewhere may
-// name, becomes the rate's nearest below it. A template without a bit rate of its own, such as a variable
-// one's saved from a source too slow for that, gets the encoder's default.
+// name, becomes the rate's nearest below it, or its lowest. A template without a bit rate of its own, such as
+// a variable one's saved from a source too slow for that, gets the encoder's default.
 SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int sourceChannels);
 // The same for a template's settings and its source.
 SavedFormat PlanSave(const Mp3EncodeSettings& settings, const WAVEFORMATEX& source);
