@@ -90,7 +90,7 @@ HRESULT MatchEncoderFormat(int channels, Mp3EncodeSettings* settings, bool updat
 
     uint32_t targetRate = 0;
     const bool snapped = SnapOutputSampleRate(settings->sampleRate, settings->bitrate, targetRate);
-    if (channels == 2 && (settings->flags & ENCODE_MONO)) channels = 1;
+    channels = SavedChannels(channels, settings->flags);
     const EncoderQualityMode mode = QualityModeOf(settings->quality);
     BitrateChoiceList list;
     ListEncoderFormats(list, channels, targetRate, mode);
