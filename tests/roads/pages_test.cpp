@@ -257,6 +257,10 @@ TEST_F(SettingsWindowGui, TheTextsTheValueTheEstimateAndThePageNameTheSavedFile)
         {3, {}, 48000, 6},
         // A rate that the encoder lacks.
         {9, {{kSampleRate, 12345}}, 44100, 2, "encode_page_vbr_foreign_rate"},
+        {10, {{kSampleRate, 11025}}, 48000, 6},
+        // A bit rate that its rate lacks, and none at all.
+        {0, {{kSampleRate, 8000}, {kBitrate, 320000}}, 44100, 2},
+        {0, {{kBitrate, 0}}, 22050, 1},
     };
     const auto texts = QueryFor<ITemplateText>(&plugin);
     constexpr char kProbe[] = R"(
