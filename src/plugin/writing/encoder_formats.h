@@ -58,8 +58,8 @@ struct SavedFormat {
 // The encoder takes at most two channels: more are folded into stereo.
 int SavedChannels(int sourceChannels, uint32_t flags);
 
-// The sample rate is the template's own where the encoder has it, else the nearest that it has, else one
-// that suits the source and the bit rate. A source below the lowest rate for a variable bit rate is saved at
+// The sample rate is the template's own, or the nearest that the encoder has, or for a template without one,
+// one that suits the source and the bit rate. A source below the lowest rate for a variable bit rate is saved at
 // a constant one. A constant bit rate is the template's where the rate has it; one that exists only at other
 // rates moves the rate to the nearest of those, and one that exists nowhere, as a template from elsewhere may
 // name, becomes the rate's nearest below it, or its lowest. A template without a bit rate of its own, such as
