@@ -53,8 +53,13 @@ std::optional<WAVEFORMATEXTENSIBLE> ReadPcmFormat(HANDLE file, int64_t offset, u
     const bool known = tag == WAVE_FORMAT_PCM ? bits == 8 || bits == 16 || bits == 24 || bits == 32
                                               : tag == WAVE_FORMAT_IEEE_FLOAT && (bits == 32 || bits == 64);
     if (!known || stored.nChannels == 0 || stored.nSamplesPerSec == 0) return std::nullopt;
-    if (extensible) return ExtensibleFormat(stored.nSamplesPerSec, stored.nChannels, bits, tag,
-                                            record.Samples.wValidBitsPerSample);
+    if (extensible) {
+        // The speakers too, which decide how more than two channels are folded.
+        WAVEFORMATEXTENSIBLE handed =
+            ExtensibleFormat(stored.nSamplesPerSec, stored.nChannels, bits, tag, record.Samples.wValidBitsPerSample);
+        handed.dwChannelMask = record.dwChannelMask;
+        return handed;
+    }
     WAVEFORMATEXTENSIBLE plain = {};
     plain.Format = PcmFormat(stored.nSamplesPerSec, stored.nChannels, bits, tag);
     return plain;

@@ -89,18 +89,43 @@ struct SideWeights {
 };
 
 // What a speaker of a channel mask gives the two sides; 0 stands for a channel that the mask doesn't name.
+// A back centre speaker is a surround one shared by both sides, each at half its power.
 SideWeights WeightsOfSpeaker(uint32_t speaker) {
     constexpr double kSide = 0.70710678118654752;
-    constexpr uint32_t kLeft = SPEAKER_BACK_LEFT | SPEAKER_FRONT_LEFT_OF_CENTER | SPEAKER_SIDE_LEFT |
-                               SPEAKER_TOP_FRONT_LEFT | SPEAKER_TOP_BACK_LEFT;
-    constexpr uint32_t kRight = SPEAKER_BACK_RIGHT | SPEAKER_FRONT_RIGHT_OF_CENTER | SPEAKER_SIDE_RIGHT |
-                                SPEAKER_TOP_FRONT_RIGHT | SPEAKER_TOP_BACK_RIGHT;
-    if (speaker == SPEAKER_FRONT_LEFT) return {1, 0};
-    if (speaker == SPEAKER_FRONT_RIGHT) return {0, 1};
+    constexpr uint32_t kFrontLeft = SPEAKER_FRONT_LEFT | SPEAKER_FRONT_LEFT_OF_CENTER;
+    constexpr uint32_t kFrontRight = SPEAKER_FRONT_RIGHT | SPEAKER_FRONT_RIGHT_OF_CENTER;
+    constexpr uint32_t kLeft = SPEAKER_BACK_LEFT | SPEAKER_SIDE_LEFT | SPEAKER_TOP_FRONT_LEFT | SPEAKER_TOP_BACK_LEFT;
+    constexpr uint32_t kRight =
+        SPEAKER_BACK_RIGHT | SPEAKER_SIDE_RIGHT | SPEAKER_TOP_FRONT_RIGHT | SPEAKER_TOP_BACK_RIGHT;
+    if (speaker & kFrontLeft) return {1, 0};
+    if (speaker & kFrontRight) return {0, 1};
     if (speaker == SPEAKER_LOW_FREQUENCY) return {0, 0};
+    if (speaker == SPEAKER_BACK_CENTER) return {kSide * kSide, kSide * kSide};
     if (speaker & kLeft) return {kSide, 0};
     if (speaker & kRight) return {0, kSide};
     return {kSide, kSide};
+}
+
+// The speakers that a channel count usually stands for, as Windows and ffmpeg read a record without a mask.
+// Only where that reading has a low-frequency channel, 5.1, 6.1 and 7.1, is one left out; other counts keep
+// every channel and the two sides level.
+uint32_t UsualChannelMask(uint32_t channels) {
+    constexpr uint32_t kFront = SPEAKER_FRONT_LEFT | SPEAKER_FRONT_RIGHT;
+    constexpr uint32_t kBack = SPEAKER_BACK_LEFT | SPEAKER_BACK_RIGHT;
+    constexpr uint32_t kSides = SPEAKER_SIDE_LEFT | SPEAKER_SIDE_RIGHT;
+    constexpr uint32_t kCentre = SPEAKER_FRONT_CENTER;
+    constexpr uint32_t kLow = SPEAKER_LOW_FREQUENCY;
+    constexpr uint32_t kMasks[] = {kFront | kCentre,                                        // 3.0
+                                   kFront | kBack,                                          // quad
+                                   kFront | kCentre | kBack,                                // 5.0
+                                   kFront | kCentre | kLow | kBack,                         // 5.1
+                                   kFront | kCentre | kLow | SPEAKER_BACK_CENTER | kSides,  // 6.1
+                                   kFront | kCentre | kLow | kBack | kSides};               // 7.1
+    constexpr uint32_t kFirst = 3;
+    if (channels >= kFirst && channels < kFirst + std::size(kMasks)) return kMasks[channels - kFirst];
+    // More channels than any usual reading: 7.1's speakers less its low-frequency one, and the rest in the
+    // centre.
+    return kMasks[std::size(kMasks) - 1] & ~kLow;
 }
 
 }  // namespace
@@ -118,7 +143,7 @@ HRESULT FoldToStereo(float* dst, const float* src, uint32_t channels, uint32_t c
     constexpr uint32_t kSpeakerBits = 32;
     SideWeights weights[kSpeakerBits + 1] = {};
     SideWeights totals = {0, 0};
-    const uint32_t mask = channelMask != 0 ? channelMask : ~uint32_t{0};
+    const uint32_t mask = channelMask != 0 ? channelMask : UsualChannelMask(channels);
     for (uint32_t channel = 0, bit = 0; channel < channels; ++channel) {
         while (bit < kSpeakerBits && !(mask >> bit & 1)) ++bit;
         const SideWeights weight = WeightsOfSpeaker(bit < kSpeakerBits ? uint32_t{1} << bit++ : 0);

@@ -12,9 +12,10 @@ HRESULT MixChannelsViaFloat(void* dst, uint32_t dstChannels, const void* src, co
                             int32_t frames);
 
 // Folds float frames of more than two channels into stereo, each side the weighted average of the speakers
-// on it: front 1, centre and the other speakers 0.7071, the centre on both sides and the low-frequency
-// channel on neither. The speakers are those of `channelMask`, in the order of its bits, or, for a mask of 0
-// as plain records have, the first speakers in that order; channels beyond the mask count as centre ones.
+// on it: front 1, centre and the other speakers 0.7071, the centre on both sides, the back centre on both at
+// 0.5, and the low-frequency channel on neither. The speakers are those of `channelMask`, in the order of its
+// bits, or, for a mask of 0 as plain records have, those that the channel count usually stands for (3.0,
+// quad, 5.0, 5.1, 6.1, 7.1); channels beyond the mask count as centre ones.
 // The destination may be the source. Fewer than three channels give E_FAIL.
 HRESULT FoldToStereo(float* dst, const float* src, uint32_t channels, uint32_t channelMask, int32_t frames);
 // The speakers of a record's channels, or 0 where it doesn't say.

@@ -74,11 +74,17 @@ TEST(Mixing, FoldsSpeakersIntoStereoByTheirPlaces) {
          {1, 2, 4, 8, 16, 32},
          (1 + 4 * kSide + 16 * kSide) / (1 + 2 * kSide),
          (2 + 4 * kSide + 32 * kSide) / (1 + 2 * kSide)},
-        // Plain records and a mask of 0 take the speakers in the order of the bits.
+        // Plain records and a mask of 0 take the speakers that the count usually stands for: 5.1 for six,
+        // quad for four, 6.1 with its back centre at half on each side for seven.
         {0,
          {1, 2, 4, 8, 16, 32},
          (1 + 4 * kSide + 16 * kSide) / (1 + 2 * kSide),
          (2 + 4 * kSide + 32 * kSide) / (1 + 2 * kSide)},
+        {0, {1, 2, 4, 8}, (1 + 4 * kSide) / (1 + kSide), (2 + 8 * kSide) / (1 + kSide)},
+        {0,
+         {1, 2, 4, 8, 16, 32, 64},
+         (1 + 4 * kSide + 8 + 32 * kSide) / (1 + 2 * kSide + 0.5),
+         (2 + 4 * kSide + 8 + 64 * kSide) / (1 + 2 * kSide + 0.5)},
         // Front and side pairs, whose bits have a gap.
         {0x603, {1, 2, 4, 8}, (1 + 4 * kSide) / (1 + kSide), (2 + 8 * kSide) / (1 + kSide)},
         // A channel that the mask doesn't name is heard on both sides as a centre one.

@@ -1,6 +1,7 @@
 // Metadata on its way into a file and back, through the DLL.
 #include "host/document_metadata.h"
 #include "host/opened_file.h"
+#include "tests/support/case_trace.h"
 #include "tests/support/failing_write.h"
 #include "tests/support/id3_bytes.h"
 #include "tests/support/saving.h"
@@ -594,6 +595,36 @@ TEST_F(MetadataRoad, TheSidecarIsWrittenReadUpdatedAndRemovedAsTheOptionSays) {
     UseSidecar(false);
     Save({.markers = kMarkers});
     EXPECT_EQ(folder.Names(), std::vector{L"saved.mp3"s});
+}
+
+// The sidecar counts in samples of the file that the save wrote, whatever rate the template or the source has:
+// a marker at 1 s stands at the file's rate, as a reader of the cue points finds it.
+TEST_F(MetadataRoad, TheSidecarCountsMarkersAtTheRateOfTheSavedFile) {
+    UseSidecar(true);
+    const std::vector<host::Marker> second = {{kSecond, L"One"}};
+    const std::pair<int, BlobChanges> templates[] = {
+        {7, {{kSampleRate, 22050}}}, {1, {}}, {10, {}}, {0, {{kSampleRate, 12345}, {kBitrate, 64000}}}};
+    for (const auto& [preset, changes] : templates) {
+        const CaseTrace traced(preset, " with ", changes.size(), " changes");
+        Configure(preset, changes);
+        Save({.markers = second});
+        const std::string rate =
+            RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate", "-of", "csv=p=0", path});
+        EXPECT_EQ(RunPython(R"(
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+at = 12
+while at + 8 <= len(data):
+    id, size = struct.unpack_from('<4sI', data, at)
+    if id == b'cue ':
+        count, = struct.unpack_from('<I', data, at + 8)
+        print(*(struct.unpack_from('<6I', data, at + 12 + 24 * i)[5] for i in range(count)))
+    at += 8 + size + (size & 1))",
+                            {sidecar}),
+                  rate);
+        StripTags();
+        EXPECT_EQ(Load().markers, second);
+    }
 }
 
 TEST_F(MetadataRoad, AnUpdateWithoutMarkersLeavesNoSidecar) {

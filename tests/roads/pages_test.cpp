@@ -220,6 +220,115 @@ TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsAppli
     }
 }
 
+// 44100 as "44,100".
+std::wstring Thousands(const std::string& number) {
+    const std::string grouped = number.substr(0, number.size() - 3) + "," + number.substr(number.size() - 3);
+    return {grouped.begin(), grouped.end()};
+}
+
+// What a host shows of a template before it saves, from the texts and value to the size estimate and the
+// page, names the file that the save writes, as ffprobe and mutagen find it; before the page was applied and
+// after.
+TEST_F(SettingsWindowGui, TheTextsTheValueTheEstimateAndThePageNameTheSavedFile) {
+    const struct {
+        int preset;
+        BlobChanges changes;
+        int sourceRate;
+        int channels;
+        const char* screenshot = nullptr;
+    } cases[] = {
+        // Variable, from a source too slow for that.
+        {9, {}, 8000, 1},
+        {8, {}, 11025, 2},
+        // Variable without a quality.
+        {9, {{kVbrQuality, 0}}, 44100, 2},
+        // Bit rates that the encoder lacks.
+        {0, {{kBitrate, 100000}}, 44100, 2},
+        {0, {{kBitrate, 150000}}, 44100, 2, "encode_page_foreign_bitrate"},
+        {0, {{kBitrate, 500000}}, 44100, 2},
+        // Rates of the template's own.
+        {10, {}, 44100, 2},
+        {1, {}, 44100, 2},
+        // Mono ticked.
+        {3, {{kFlags, 0x47}, {kChannelMode, 3}}, 44100, 2},
+        // A bit rate that only other rates have.
+        {7, {{kSampleRate, 22050}}, 44100, 2},
+        // More channels than the encoder takes.
+        {3, {}, 48000, 6},
+        // A rate that the encoder lacks.
+        {9, {{kSampleRate, 12345}}, 44100, 2, "encode_page_vbr_foreign_rate"},
+        {10, {{kSampleRate, 11025}}, 48000, 6},
+        // A bit rate that its rate lacks, and none at all.
+        {0, {{kSampleRate, 8000}, {kBitrate, 320000}}, 44100, 2},
+        {0, {{kBitrate, 0}}, 22050, 1},
+    };
+    const auto texts = QueryFor<ITemplateText>(&plugin);
+    constexpr char kProbe[] = R"(
+import subprocess, sys, mutagen.mp3 as mp3
+print(subprocess.run(['ffprobe', '-v', 'error', '-show_entries', 'stream=sample_rate,channels,bit_rate', '-of',
+                      'csv=p=0', sys.argv[1]], capture_output=True, text=True, check=True).stdout.strip(),
+      mp3.MP3(sys.argv[1]).info.bitrate_mode == mp3.BitrateMode.VBR))";
+    for (const auto& [preset, changes, sourceRate, channels, screenshot] : cases) {
+        const CaseTrace traced(preset, " from ", sourceRate, " Hz, ", channels, " channels, ", changes.size(),
+                               " changes");
+        // Two seconds, since the estimate counts whole ones.
+        source = ToneSource(sourceRate, channels, 2 * sourceRate);
+        Configure(preset, changes);
+        const Template configured = CurrentTemplate();
+        configured->format->format = host::PcmFormat(sourceRate, channels);
+        ASSERT_EQ(plugin.SetTemplate(configured.get()), S_OK);
+
+        std::string probed;
+        for (const bool applied : {false, true}) {
+            std::wstring shownItem;
+            bool shownVariable = false;
+            if (applied) {
+                auto window = Open();
+                shownItem = TextOf(window, IDC_BITRATE);
+                shownVariable = IsChecked(window, IDC_VBR);
+                if (screenshot) SaveScreenshot(screenshot);
+                Click(window, IDOK);
+                ASSERT_TRUE(window.Result());
+            }
+            const Template current = CurrentTemplate();
+            wchar_t summary[64] = {}, bitrateText[64] = {};
+            int64_t value = -1, estimate = -1;
+            ASSERT_EQ(texts->GetTemplateText(current.get(), summary, std::size(summary), 3), S_OK);
+            ASSERT_EQ(texts->GetTemplateText(current.get(), bitrateText, std::size(bitrateText), 4), S_OK);
+            ASSERT_EQ(texts->GetTemplateValue(current.get(), &value, sizeof value, 3), S_OK);
+            const ComPtr<IFileWriter> writer = saver.CreateWriter(path, source.Get());
+            ASSERT_EQ(writer->EstimateFileSize(&estimate), S_OK);
+            ASSERT_TRUE(SUCCEEDED(writer->Write(nullptr)));
+
+            // Such as "44100,2,128000 False".
+            const std::string found = RunPython(kProbe, {path});
+            const std::string rate = found.substr(0, found.find(','));
+            const int savedChannels = std::stoi(found.substr(rate.size() + 1));
+            const int bitrate = std::stoi(found.substr(found.rfind(',') + 1));
+            const bool variable = found.ends_with("True\n");
+            const std::wstring channelWord = savedChannels == 1 ? L"Mono" : L"Stereo";
+            const std::wstring kilobits = std::to_wstring(bitrate / 1000) + L" Kbps";
+            EXPECT_EQ(summary, (variable ? L"VBR" : kilobits) + L", " + Thousands(rate) + L" Hz, " + channelWord);
+            EXPECT_EQ(bitrateText, variable ? L"VBR" : kilobits);
+            EXPECT_EQ(value, variable ? 0 : bitrate);
+            if (variable)
+                EXPECT_GT(estimate, 0);
+            else
+                EXPECT_EQ(estimate, static_cast<int64_t>(2 * (bitrate / 8) * 1.05) + 10000);
+            if (applied) {
+                EXPECT_EQ(shownVariable, variable);
+                // A greyed list stands at the file's rate.
+                EXPECT_TRUE(variable ? shownItem.ends_with(L", " + Thousands(rate) + L" Hz")
+                                     : shownItem == AsListItem(found.substr(0, found.find(' '))))
+                    << shownItem;
+                // Applying the page changes nothing of the file.
+                EXPECT_EQ(found, probed);
+            }
+            probed = found;
+        }
+    }
+}
+
 TEST_F(SettingsWindowGui, CancelAppliesNoPage) {
     const int outstanding = saver.GetSite().Outstanding();
     auto window = Open();

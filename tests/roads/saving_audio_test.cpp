@@ -162,58 +162,97 @@ TEST_F(SavingAudio, MixesEveryBlockDown) {
     }
 }
 
-// A source of more channels is saved as stereo, or as mono when that is ticked, with each side as ffmpeg
-// folds the same speakers into it. The low-frequency channel, where there is one, carries a tone that no side
-// may take.
+// Holds 16-bit samples in a record that our converters can't read, and hands them over as PCM when asked.
+class ConvertingSource : public host::MemorySource {
+public:
+    using MemorySource::MemorySource;
+
+    STDMETHODIMP SetFormat(const WAVEFORMATEX* format, const PcmFormatExtra* extra) override {
+        MemorySource::SetFormat(format, extra);
+        return format->wFormatTag == WAVE_FORMAT_PCM && format->wBitsPerSample == 16 ? S_OK : E_FAIL;
+    }
+};
+
+// A source of more channels is saved as stereo, or as mono when that is ticked, with each side as ffmpeg folds
+// the same speakers into it. Each channel has a pitch of its own, so that every one is heard apart. A record
+// without a mask stands for the layout that its channel count usually has; only those with a low-frequency
+// channel leave one out. A host that is asked to convert the samples can't keep the mask, but the fold does.
 TEST_F(SavingAudio, FoldsMoreChannelsAsFfmpegDoes) {
+    enum class Record { kMasked, kMaskZero, kPlain, kConverted };
     const struct {
         const char* layout;
         uint32_t mask;
-        bool extensible;
-        int lowFrequencyChannel;
-    } cases[] = {{"5.1", 0x3F, true, 3},
-                 {"5.1", 0, true, 3},
-                 {"5.1", 0, false, 3},
-                 {"5.1(side)", 0x60F, true, 3},
-                 {"quad", 0x33, true, -1}};
-    constexpr int kRate = 48000, kFrames = kRate / 4;
-    constexpr double kLowTone = 60;
-    for (const auto& [layout, mask, extensible, lowFrequencyChannel] : cases) {
-        const int channels = std::bitset<32>(mask ? mask : 0x3F).count();
+        std::vector<Record> records;
+    } cases[] = {
+        {"3.0", 0x7, {Record::kMaskZero, Record::kPlain}},
+        {"quad", 0x33, {Record::kMaskZero, Record::kPlain}},
+        {"5.0", 0x37, {Record::kMaskZero, Record::kPlain}},
+        {"5.1", 0x3F, {Record::kMaskZero, Record::kPlain}},
+        {"6.1", 0x70F, {Record::kMaskZero, Record::kPlain}},
+        {"7.1", 0x63F, {Record::kMaskZero, Record::kPlain}},
+        {"2.1", 0xB, {Record::kMasked, Record::kConverted}},
+        {"4.0", 0x107, {Record::kMasked, Record::kConverted}},
+        {"5.0(side)", 0x607, {Record::kMasked, Record::kConverted}},
+        {"5.1(side)", 0x60F, {Record::kMasked, Record::kConverted}},
+        {"6.0", 0x707, {Record::kMasked, Record::kConverted}},
+        {"7.0", 0x637, {Record::kMasked}},
+        {"7.1(wide)", 0xFF, {Record::kMasked, Record::kConverted}},
+    };
+    constexpr int kRate = 48000, kFrames = kRate / 2;
+    const auto pitchOf = [](int channel) { return 300.0 + 250 * channel; };
+    for (const auto& [layout, mask, records] : cases) {
+        const int channels = std::bitset<32>(mask).count();
+        // The speakers come in the order of the mask's bits, and the low-frequency one is bit 3.
+        const int lowFrequencyChannel = mask & 0x8 ? std::bitset<32>(mask & 0x7).count() : -1;
         std::vector<float> tones(kFrames * channels);
-        const std::vector<float> pair = MakeTones(kRate, 2, kFrames);
-        for (int frame = 0; frame < kFrames; ++frame) {
-            std::copy_n(&pair[frame * 2], 2, &tones[frame * channels]);
-            if (lowFrequencyChannel >= 0)
-                tones[frame * channels + lowFrequencyChannel] =
-                    kToneLevel * std::sin(2 * M_PI * kLowTone * frame / kRate);
-        }
+        for (int frame = 0; frame < kFrames; ++frame)
+            for (int channel = 0; channel < channels; ++channel)
+                tones[frame * channels + channel] = kToneLevel * std::sin(2 * M_PI * pitchOf(channel) * frame / kRate);
         const Bytes pcm = Pack(tones, {WAVE_FORMAT_PCM, 16});
         WriteBytes(folder / "source.raw", pcm);
         RunFfmpeg({"-f", "s16le", "-ar", std::to_string(kRate), "-ch_layout", layout, "-i", folder / "source.raw",
                    "-ac", "2", folder / "folded.wav"});
         const Heard folded = Listen(folder / "folded.wav");
 
-        WAVEFORMATEXTENSIBLE format = host::ExtensibleFormat(kRate, channels, 16, WAVE_FORMAT_PCM);
-        format.dwChannelMask = mask;
-        const WAVEFORMATEX plain = host::PcmFormat(kRate, channels);
-        const auto source = MakeComObject<host::MemorySource>(extensible ? format.Format : plain, pcm);
-        for (const bool mono : {false, true}) {
-            const CaseTrace traced(layout, " with mask ", mask, extensible ? "" : " in a plain record",
-                                   mono ? ", mono" : "");
-            Configure(0, {{kSampleRate, 0}, {kFlags, mono ? 0x7 : 0x46}, {kChannelMode, mono ? 3 : 2}});
-            ASSERT_EQ(Write(source.Get()), S_FALSE);
-            const Heard heard = Listen(path);
-            ASSERT_EQ(heard.channels, mono ? 1 : 2);
-            ASSERT_EQ(heard.sampleRate, kRate);
-            for (int side = 0; side < heard.channels; ++side) {
-                for (const double pitch : kPitches) {
-                    const double expected =
-                        mono ? (folded.Level(0, pitch) + folded.Level(1, pitch)) / 2 : folded.Level(side, pitch);
-                    EXPECT_NEAR(heard.Level(side, pitch), expected, 0.03) << side << " " << pitch;
+        for (const Record record : records) {
+            WAVEFORMATEXTENSIBLE format = host::ExtensibleFormat(kRate, channels, 16, WAVE_FORMAT_PCM);
+            format.dwChannelMask = record == Record::kMaskZero ? 0 : mask;
+            if (record == Record::kConverted) format.SubFormat.Data1 = WAVE_FORMAT_ALAW;
+            const WAVEFORMATEX plain = host::PcmFormat(kRate, channels);
+            const auto source = MakeComObject<ConvertingSource>(record == Record::kPlain ? plain : format.Format, pcm);
+            for (const bool mono : {false, true}) {
+                if (mono && record != Record::kMasked && record != Record::kPlain) continue;
+                const CaseTrace traced(layout, " as record ", static_cast<int>(record), mono ? ", mono" : "");
+                Configure(0, {{kSampleRate, 0}, {kFlags, mono ? 0x7 : 0x46}, {kChannelMode, mono ? 3 : 2}});
+                ASSERT_EQ(Write(source.Get()), S_FALSE);
+                EXPECT_EQ(source->SetFormatCalls(), record == Record::kConverted ? 1 : 0);
+                const Heard heard = Listen(path);
+                ASSERT_EQ(heard.channels, mono ? 1 : 2);
+                ASSERT_EQ(heard.sampleRate, kRate);
+                double sides[2] = {};
+                for (int channel = 0; channel < channels; ++channel) {
+                    const double pitch = pitchOf(channel);
+                    const double ffmpegSides[] = {folded.Level(0, pitch), folded.Level(1, pitch)};
+                    double reached = 0;
+                    for (int side = 0; side < heard.channels; ++side) {
+                        const double expected = mono ? (ffmpegSides[0] + ffmpegSides[1]) / 2 : ffmpegSides[side];
+                        const double level = heard.Level(side, pitch);
+                        EXPECT_NEAR(level, expected, 0.1 * expected + 0.01)
+                            << "channel " << channel << ", side " << side;
+                        reached = std::max(reached, level);
+                        sides[side] += level;
+                    }
+                    // Whether the channel reached the file at all, which ffmpeg's layout can't show for a record
+                    // without a mask.
+                    if (channel == lowFrequencyChannel) {
+                        EXPECT_LT(reached, 0.01) << "channel " << channel;
+                    } else {
+                        EXPECT_GT(reached, 0.02) << "channel " << channel;
+                    }
                 }
-                EXPECT_GT(heard.SignedLevel(side, kPitches[mono ? 0 : side], kDelay), 0.05);
-                EXPECT_LT(heard.Level(side, kLowTone), 0.02);
+                if (!mono) {
+                    EXPECT_NEAR(sides[0], sides[1], 0.02);
+                }
             }
         }
     }
@@ -232,16 +271,14 @@ TEST_F(SavingAudio, FindsAFormatWhenTheTemplatesOwnDoesNotApply) {
     EXPECT_EQ(Listen(path).sampleRate, 32000);
 
     // A template from elsewhere may name a format that the encoder lacks: it gets the nearest, below its bit
-    // rate, instead of a refusal, as the page shows it.
+    // rate and at its own rate where the encoder has that, instead of a refusal, as the page shows it.
     const struct {
         BlobChanges changes;
         int kilobits;
         int sampleRate;
-    } foreign[] = {{{{kBitrate, 100000}}, 96, 44100},
-                   {{{kBitrate, 500000}}, 320, 44100},
-                   {{{kBitrate, 4000}}, 8, 24000},
-                   {{{kSampleRate, 96000}}, 128, 48000},
-                   {{{kSampleRate, 12345}, {kBitrate, 64000}}, 64, 12000}};
+    } foreign[] = {{{{kBitrate, 100000}}, 96, 44100},    {{{kBitrate, 150000}}, 128, 44100},
+                   {{{kBitrate, 500000}}, 320, 44100},   {{{kBitrate, 4000}}, 32, 44100},
+                   {{{kSampleRate, 96000}}, 128, 48000}, {{{kSampleRate, 12345}, {kBitrate, 64000}}, 64, 12000}};
     for (const auto& [changes, kilobits, sampleRate] : foreign) {
         const CaseTrace traced(kilobits, " kbit/s at ", sampleRate, " Hz");
         Configure(0, changes);
@@ -249,6 +286,23 @@ TEST_F(SavingAudio, FindsAFormatWhenTheTemplatesOwnDoesNotApply) {
             EXPECT_EQ(frame.kilobits, kilobits);
         EXPECT_EQ(Listen(path).sampleRate, sampleRate);
     }
+}
+
+// A template whose bit rate the file's rate has only elsewhere is resampled once, to the rate that the file
+// gets: what lies above the template's own Nyquist frequency and below the file's stays.
+TEST_F(SavingAudio, ResamplesOnceToTheRateOfTheFile) {
+    constexpr double kHighPitch = 12500;
+    constexpr int kRate = 44100, kFrames = kRate / 2;
+    std::vector<int16_t> samples(kFrames * 2);
+    for (int frame = 0; frame < kFrames; ++frame)
+        samples[frame * 2] = samples[frame * 2 + 1] = 16383 * std::sin(2 * M_PI * kHighPitch * frame / kRate);
+    Configure(7, {{kSampleRate, 22050}});
+    saver.Save(path, MakeComObject<host::MemorySource>(host::PcmFormat(kRate, 2), samples).Get());
+    const Heard heard = Listen(path);
+    ASSERT_EQ(heard.sampleRate, 32000);
+    // The resampler's anti-alias filter and the encoder's low-pass take about 2 dB this close to the edge;
+    // a second resampling through 22050 Hz took 62.
+    for (int side = 0; side < 2; ++side) EXPECT_GT(heard.Level(side, kHighPitch), 0.3);
 }
 
 TEST_F(SavingAudio, StereoModesAndMarksReachEveryHeader) {
@@ -389,6 +443,23 @@ TEST_F(SavingAudio, TheCommandLineEncodesAWavFile) {
     const ToolResult refused = RunHost({"encode", path, wav});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.errors.find("not a WAV file"), std::string::npos);
+
+    // A file of more channels keeps its speakers on the way, so that they are folded as ffmpeg folds them.
+    const Path surround = folder / "surround.wav";
+    RunFfmpeg({"-f", "lavfi", "-i",
+               "aevalsrc=0.5*sin(300*2*PI*t)|0.5*sin(550*2*PI*t)|0.5*sin(800*2*PI*t)|0.5*sin(1050*2*PI*t)|"
+               "0.5*sin(1300*2*PI*t)|0.5*sin(1550*2*PI*t):s=48000:d=0.5:c=5.1(side)",
+               "-c:a", "pcm_s16le", surround});
+    RunFfmpeg({"-i", surround, "-ac", "2", folder / "folded.wav"});
+    const Heard folded = Listen(folder / "folded.wav");
+    ASSERT_EQ(RunHost({"encode", surround, path, "--preset", "5"}).exitCode, 0);
+    const Heard heard = Listen(path);
+    ASSERT_EQ(heard.channels, 2);
+    for (const double pitch : {300, 550, 800, 1050, 1300, 1550}) {
+        for (int side = 0; side < 2; ++side)
+            EXPECT_NEAR(heard.Level(side, pitch), folded.Level(side, pitch), 0.1 * folded.Level(side, pitch) + 0.01)
+                << pitch << " Hz, side " << side;
+    }
 
     const Path second = folder / "second.WAV";
     copy_file(wav, second);

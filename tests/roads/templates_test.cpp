@@ -75,6 +75,12 @@ TEST_F(Templates, AMonoSourceHidesTheStereoOnlyPresets) {
         EXPECT_EQ(plugin.GetTemplateFormatCode(invalid, &code), E_FAIL);
         EXPECT_EQ(plugin.SelectTemplate(invalid), E_FAIL);
     }
+
+    // More channels are saved as stereo, so all the presets suit them.
+    ASSERT_EQ(BuildFor(48000, 6), S_OK);
+    EXPECT_EQ(saver.PresetCount(), 11);
+    EXPECT_EQ(saver.PresetName(4), L"160 Kbps, CD Transparent Audio");
+    EXPECT_EQ(Description(0), L"Audio: 256 Kbps, 48,000 Hz, 16 Bit, Stereo.");
 }
 
 TEST_F(Templates, TheDefaultFollowsTheSourcesFormat) {

@@ -177,14 +177,12 @@ int EncoderNearestRate(int sampleRate) {
     return *std::ranges::min_element(kSampleRates, {}, [&](int rate) { return std::abs(int64_t{rate} - sampleRate); });
 }
 
-int EncoderNearestBitrate(int bitrate) {
+int EncoderNearestBitrate(int sampleRate, int bitrate) {
     int nearest = 0;
     int lowest = 0;
-    for (const int rate : kSampleRates) {
-        for (const EncoderFormatEntry& entry : FormatsAt(rate, 1).Entries()) {
-            if (entry.bitrate <= bitrate) nearest = std::max(nearest, entry.bitrate);
-            if (lowest == 0 || entry.bitrate < lowest) lowest = entry.bitrate;
-        }
+    for (const EncoderFormatEntry& entry : FormatsAt(sampleRate, 1).Entries()) {
+        if (entry.bitrate <= bitrate) nearest = std::max(nearest, entry.bitrate);
+        if (lowest == 0 || entry.bitrate < lowest) lowest = entry.bitrate;
     }
     return nearest != 0 ? nearest : lowest;
 }

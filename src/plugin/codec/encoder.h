@@ -75,8 +75,8 @@ int EncoderDefaultBitrate(int sampleRate, int channels);
 int EncoderNearestRateWithBitrate(int sampleRate, int bitrate);
 // The nearest of the rates that the encoder takes.
 int EncoderNearestRate(int sampleRate);
-// The highest bit rate that some rate offers and that isn't above the one given, else the lowest offered.
-int EncoderNearestBitrate(int bitrate);
+// The highest bit rate that the rate offers and that isn't above the one given, else the rate's lowest.
+int EncoderNearestBitrate(int sampleRate, int bitrate);
 // A rate of 0 is the encoder's own or else the nearest that has the bit rate, a channel count of 0 the
 // encoder's own, and a bit rate of 0 the default for the encoder's rate and the channels.
 bool EncoderSetOutputFormat(Encoder& encoder, const EncoderOutputFormat& format);

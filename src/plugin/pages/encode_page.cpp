@@ -116,52 +116,35 @@ void FillBitrateCombo(HWND combo, std::span<BitrateChoice> choices) {
     }
 }
 
-// The exact format, else the bit rate at the highest sample rate, else the first item at the sample rate (as
-// for a variable bit rate, which has no bit rate of its own), else the first item.
-void SelectBitrate(HWND combo, int32_t bitrate, int32_t sampleRate) {
+// The exact format, else the first item at the sample rate (as for a variable bit rate, which has no bit rate
+// of its own), else the first item.
+void SelectBitrate(HWND combo, int32_t bitrate, uint32_t sampleRate) {
     int selected = -1;
-    int atRate = -1;
     for (int index = 0, count = GetComboCount(combo); index < count; ++index) {
         const BitrateChoice* choice = ChoiceAt(combo, index);
-        if (!choice) continue;
-        if (choice->sampleRate == sampleRate && atRate < 0) atRate = index;
-        if (choice->bitrate != bitrate) continue;
-        selected = index;
-        if (sampleRate == 0 || sampleRate == choice->sampleRate) break;
+        if (!choice || static_cast<uint32_t>(choice->sampleRate) != sampleRate) continue;
+        if (selected < 0) selected = index;
+        if (choice->bitrate == bitrate) {
+            selected = index;
+            break;
+        }
     }
-    SendMessageW(combo, CB_SETCURSEL, selected >= 0 ? selected : std::max(atRate, 0), 0);
-}
-
-// Whether a save from the source takes a variable bit rate: a slower source is always saved at a constant one,
-// and so is a template without a quality for it, which the slider can't show.
-bool SavesVbr(const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
-    return settings.vbrOn && settings.vbrQuality != 0 && source.nSamplesPerSec >= kLowestVbrSampleRate;
+    SendMessageW(combo, CB_SETCURSEL, std::max(selected, 0), 0);
 }
 
 // The list offers, and selects, what a save will write, so that an edit elsewhere on the page, which reads
 // the selection back, leaves the file's format alone.
-void ShowBitrates(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
-    const int channels = source.nChannels > 1 && !(settings.flags & ENCODE_MONO) ? 2 : 1;
-    const EncoderQualityMode mode = QualityModeOf(settings.quality);
-    const bool variable = SavesVbr(settings, source);
-    uint32_t savedRate = SavedSampleRate(settings.sampleRate, settings.bitrate, variable, source.nSamplesPerSec);
-    // A variable bit rate has none of its own to show in its greyed list. A constant one that the rate lacks
-    // is written at the nearest rate that has it.
-    const int32_t bitrate = variable ? settings.bitrate : SavedBitrate(settings.bitrate, savedRate, channels);
-    if (const int rateWithBitrate = EncoderNearestRateWithBitrate(savedRate, bitrate); !variable && rateWithBitrate)
-        savedRate = rateWithBitrate;
-
+void ShowBitrates(HWND dialog, const SavedFormat& saved, const WAVEFORMATEX& source) {
     uint32_t rate = 0;
     SnapOutputSampleRate(source.nSamplesPerSec, kNominalBitrate, rate);
     BitrateChoiceList choices;
-    ListEncoderFormats(choices, channels, rate, mode);
-    if (rate != kStandardSampleRate && !variable) ListEncoderFormats(choices, channels, kStandardSampleRate, mode);
-    if (savedRate != rate && (savedRate != kStandardSampleRate || variable))
-        ListEncoderFormats(choices, channels, savedRate, mode);
+    ListEncoderFormats(choices, saved.channels, rate, saved.mode);
+    if (!saved.IsVariable()) ListEncoderFormats(choices, saved.channels, kStandardSampleRate, saved.mode);
+    ListEncoderFormats(choices, saved.channels, saved.sampleRate, saved.mode);
 
     const HWND combo = GetDlgItem(dialog, IDC_BITRATE);
     FillBitrateCombo(combo, choices.Items());
-    SelectBitrate(combo, bitrate, savedRate);
+    SelectBitrate(combo, saved.bitrate, saved.sampleRate);
 }
 
 void ShowStereoMode(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
@@ -177,13 +160,12 @@ void ShowStereoMode(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFO
 
 // A source below the lowest rate is always encoded at a constant bit rate, so the box then stands unticked.
 // A mix-down to mono takes a variable bit rate as well as a stereo save does.
-void ShowVbr(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
-    const bool offered = source.nSamplesPerSec >= kLowestVbrSampleRate;
-    const bool inUse = SavesVbr(settings, source);
-    SetChecked(dialog, IDC_VBR, inUse);
+void ShowVbr(HWND dialog, const Mp3EncodeSettings& settings, const SavedFormat& saved, const WAVEFORMATEX& source) {
+    const bool offered = TakesVbr(source.nSamplesPerSec);
+    SetChecked(dialog, IDC_VBR, saved.IsVariable());
     EnableDialogItems(dialog, {IDC_VBR}, offered);
-    EnableDialogItems(dialog, {IDC_VBR_QUALITY, IDC_VBR_QUALITY_TEXT}, inUse);
-    EnableDialogItems(dialog, {IDC_BITRATE}, !inUse);
+    EnableDialogItems(dialog, {IDC_VBR_QUALITY, IDC_VBR_QUALITY_TEXT}, saved.IsVariable());
+    EnableDialogItems(dialog, {IDC_BITRATE}, !saved.IsVariable());
 
     ShowVbrQualityText(dialog, settings.vbrQuality);
     SendDlgItemMessageW(dialog, IDC_VBR_QUALITY, TBM_SETTICFREQ, kVbrTickSpacing, 0);
@@ -215,11 +197,12 @@ HRESULT Mp3SettingsPage::InitEncodePage(HWND dialog) {
     const Mp3EncodeSettings* settings = GetEncodeSettings(working_);
     if (!settings) return E_INVALIDARG;
     const TemplateFormat& format = *working_->format;
-    const WAVEFORMATEX& source = format.sourceFormat ? *format.sourceFormat : format.format;
+    const WAVEFORMATEX& source = SourceFormatOf(format);
+    const SavedFormat saved = PlanSave(*settings, source);
 
     ShowStereoMode(dialog, *settings, source);
-    ShowVbr(dialog, *settings, source);
-    ShowBitrates(dialog, *settings, source);
+    ShowVbr(dialog, *settings, saved, source);
+    ShowBitrates(dialog, saved, source);
     const EncoderQualityMode effort = QualityModeOf(settings->quality);
     SetSlider(dialog, IDC_EFFORT, ENCODER_FASTEST, ENCODER_HIGHEST, effort);
     ShowEffortText(dialog, effort);

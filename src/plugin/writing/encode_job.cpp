@@ -77,12 +77,8 @@ HRESULT CopyTemplateToEncodeJob(EncodeJob& job, const EncodeTemplate& encodeTemp
 }  // namespace
 
 void CopySettingsToEncodeJob(EncodeJob& job, const Mp3EncodeSettings& settings, const Id3TagRecordA* id3) {
-    job.bitrate = settings.bitrate;
-    job.quality = settings.quality;
+    static_cast<SaveRequest&>(job) = RequestOf(settings);
     job.marks = {settings.privateBit != 0, settings.copyrightBit != 0, settings.originalBit != 0};
-    job.vbrQuality = settings.vbrOn ? settings.vbrQuality : 0;
-    job.sampleRate = settings.sampleRate;
-    job.flags = settings.flags;
     if (settings.optionWord != 0) job.flags |= ENCODE_OPTION_WORD;
     if (id3) job.id3 = *id3;
 }

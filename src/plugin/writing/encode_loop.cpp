@@ -111,8 +111,7 @@ HRESULT EncodeLoop::EncodeBlock(uint32_t frames) {
 HRESULT EncodeLoop::MixDown(uint32_t frames) {
     WAVEFORMATEX format = floatFormat_;
     if (format.nChannels > 2) {
-        RETURN_IF_FAILED(
-            FoldToStereo(floats_.data(), floats_.data(), format.nChannels, ChannelMaskOf(*sourceFormat_), frames));
+        RETURN_IF_FAILED(FoldToStereo(floats_.data(), floats_.data(), format.nChannels, source_.ChannelMask(), frames));
         MakeWaveFormat(&format, WAVE_FORMAT_IEEE_FLOAT, format.nSamplesPerSec, 32, 2);
     }
     if (mixedFormat_.nChannels == format.nChannels) return S_OK;

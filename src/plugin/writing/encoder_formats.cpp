@@ -36,15 +36,39 @@ std::span<BitrateChoice> BitrateChoiceList::Items() const {
     return items_ ? items_->Elements<BitrateChoice>() : std::span<BitrateChoice>();
 }
 
-uint32_t SavedSampleRate(int32_t ownRate, int32_t bitrate, bool variable, uint32_t sourceRate) {
-    if (ownRate != 0) return EncoderNearestRate(ownRate);
-    uint32_t rate = 0;
-    SnapOutputSampleRate(sourceRate, variable ? kNominalBitrate : bitrate, rate);
-    return rate;
+SaveRequest RequestOf(const Mp3EncodeSettings& settings) {
+    return {.bitrate = settings.bitrate,
+            .quality = settings.quality,
+            .vbrQuality = settings.vbrOn ? settings.vbrQuality : 0,
+            .sampleRate = settings.sampleRate,
+            .flags = settings.flags};
 }
 
-int32_t SavedBitrate(int32_t bitrate, uint32_t sampleRate, int channels) {
-    return bitrate != 0 ? EncoderNearestBitrate(bitrate) : EncoderDefaultBitrate(sampleRate, channels);
+int SavedChannels(int sourceChannels, uint32_t flags) { return sourceChannels >= 2 && !(flags & ENCODE_MONO) ? 2 : 1; }
+
+SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int sourceChannels) {
+    SavedFormat saved;
+    saved.mode = QualityModeOf(request.quality);
+    saved.channels = SavedChannels(sourceChannels, request.flags);
+    saved.vbrQuality = TakesVbr(sourceRate) ? request.vbrQuality : 0;
+    if (request.sampleRate != 0) {
+        saved.sampleRate = EncoderNearestRate(request.sampleRate);
+    } else {
+        SnapOutputSampleRate(sourceRate, saved.IsVariable() ? kNominalBitrate : request.bitrate, saved.sampleRate);
+    }
+    if (saved.IsVariable()) return saved;
+
+    const int ownRate = saved.sampleRate;
+    saved.bitrate = request.bitrate != 0 ? request.bitrate : EncoderDefaultBitrate(ownRate, saved.channels);
+    if (const int rateWithBitrate = EncoderNearestRateWithBitrate(ownRate, saved.bitrate); rateWithBitrate != 0)
+        saved.sampleRate = rateWithBitrate;
+    else
+        saved.bitrate = EncoderNearestBitrate(ownRate, saved.bitrate);
+    return saved;
+}
+
+SavedFormat PlanSave(const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
+    return PlanSave(RequestOf(settings), source.nSamplesPerSec, source.nChannels);
 }
 
 HRESULT ListEncoderFormats(BitrateChoiceList& list, int channels, int sampleRate, EncoderQualityMode mode) {
@@ -66,7 +90,7 @@ HRESULT MatchEncoderFormat(int channels, Mp3EncodeSettings* settings, bool updat
 
     uint32_t targetRate = 0;
     const bool snapped = SnapOutputSampleRate(settings->sampleRate, settings->bitrate, targetRate);
-    if (channels == 2 && (settings->flags & ENCODE_MONO)) channels = 1;
+    channels = SavedChannels(channels, settings->flags);
     const EncoderQualityMode mode = QualityModeOf(settings->quality);
     BitrateChoiceList list;
     ListEncoderFormats(list, channels, targetRate, mode);

@@ -32,14 +32,41 @@ constexpr EncoderQualityMode QualityModeOf(int32_t quality) {
     return quality < 3 ? ENCODER_FASTEST : quality < 7 ? ENCODER_MEDIUM : ENCODER_HIGHEST;
 }
 
-// What a save writes, so that the page shows it. The sample rate is the template's own, else one that suits
-// the source and the bit rate. A template from elsewhere may name a rate or a bit rate that the encoder
-// doesn't take: it is saved at the nearest rate, and at the nearest bit rate below its own, rather than
-// refused while the page shows that format.
-uint32_t SavedSampleRate(int32_t ownRate, int32_t bitrate, bool variable, uint32_t sourceRate);
-// A template without a bit rate of its own, such as a variable one's saved from a source too slow for that,
-// is saved at the encoder's default.
-int32_t SavedBitrate(int32_t bitrate, uint32_t sampleRate, int channels);
+// What a template asks of a save, as it stands in the settings.
+struct SaveRequest {
+    int32_t bitrate = 0;
+    int32_t quality = 0;
+    int32_t vbrQuality = 0;  // 0: a constant bit rate.
+    int32_t sampleRate = 0;  // 0: chosen from the source's.
+    uint32_t flags = 0;
+};
+
+SaveRequest RequestOf(const Mp3EncodeSettings& settings);
+
+// What a save writes. The save, the page, the template's texts and value, the preset list, the size
+// estimate and the markers' sidecar all ask PlanSave, so that they name the same file.
+struct SavedFormat {
+    int32_t vbrQuality = 0;  // 0: a constant bit rate.
+    EncoderQualityMode mode = ENCODER_FASTEST;
+    int channels = 0;
+    uint32_t sampleRate = 0;
+    int32_t bitrate = 0;  // 0 for a variable bit rate.
+
+    bool IsVariable() const { return vbrQuality != 0; }
+};
+
+// The encoder takes at most two channels: more are folded into stereo.
+int SavedChannels(int sourceChannels, uint32_t flags);
+
+// The sample rate is the template's own, or the nearest that the encoder has, or for a template without one,
+// one that suits the source and the bit rate. A source below the lowest rate for a variable bit rate is saved at
+// a constant one. A constant bit rate is the template's where the rate has it; one that exists only at other
+// rates moves the rate to the nearest of those, and one that exists nowhere, as a template from elsewhere may
+// name, becomes the rate's nearest below it, or its lowest. A template without a bit rate of its own, such as
+// a variable one's saved from a source too slow for that, gets the encoder's default.
+SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int sourceChannels);
+// The same for a template's settings and its source.
+SavedFormat PlanSave(const Mp3EncodeSettings& settings, const WAVEFORMATEX& source);
 
 HRESULT ListEncoderFormats(BitrateChoiceList& list, int channels, int sampleRate, EncoderQualityMode mode);
 // Finds the offered format nearest to the settings and, with `update`, writes it into them.

@@ -1,5 +1,6 @@
 #include "plugin/writing/source_adapter.h"
 
+#include "audio/mixing.h"
 #include "audio/sample_format.h"
 #include "foundation/status.h"
 #include "foundation/wave_format.h"
@@ -59,6 +60,7 @@ HRESULT EncoderSourceAdapter::NegotiateFormat() {
         formatFailure_ = E_UNSUPPORTED_FORMAT;
         return formatFailure_;
     }
+    channelMask_ = ChannelMaskOf(*format);
     if (!NeedsPcm16Format(*format)) return S_OK;
     MakeWaveFormat(format, WAVE_FORMAT_PCM, format->nSamplesPerSec, 16, format->nChannels);
     return source_->SetFormat(format, nullptr);

@@ -36,6 +36,8 @@ public:
     const WAVEFORMATEX* GetFormat();
     // E_UNSUPPORTED_FORMAT for a record that contradicts itself, else E_UNEXPECTED.
     HRESULT FormatFailure() const { return formatFailure_; }
+    // The speakers of the source's own record, which a 16-bit format that the host is asked for can't name.
+    uint32_t ChannelMask() const { return channelMask_; }
     HRESULT SetFormat(const WAVEFORMATEX& format) { return format_.Assign(format); }
     // In frames, as the source tells it now.
     int64_t GetLength();
@@ -52,6 +54,7 @@ private:
 
     WaveFormatBlock format_;
     HRESULT formatFailure_ = E_UNEXPECTED;
+    uint32_t channelMask_ = 0;
     int64_t position_ = 0;
     int64_t length_ = 0;
     ComPtr<IAudioStream> source_;

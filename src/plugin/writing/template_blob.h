@@ -69,6 +69,11 @@ Mp3TemplateBlob* GetTemplateBlob(const EncodeTemplate* encodeTemplate);
 // the record's texts. Null when the blob has no record.
 Id3TagRecordA* GetId3Record(const EncodeTemplate* encodeTemplate);
 
+// The format of the audio that a template is for: the source's where the host gives it.
+inline const WAVEFORMATEX& SourceFormatOf(const TemplateFormat& format) {
+    return format.sourceFormat ? *format.sourceFormat : format.format;
+}
+
 // Tags wanted, and all their texts empty.
 void ResetId3Record(Mp3TemplateBlob& blob);
 
@@ -82,3 +87,4 @@ bool SnapOutputSampleRate(uint32_t inputRate, int32_t bitrate, uint32_t& outputR
 inline constexpr int32_t kNominalBitrate = 128000;
 // Sources below this rate are always encoded at a constant bit rate.
 inline constexpr uint32_t kLowestVbrSampleRate = 16000;
+constexpr bool TakesVbr(uint32_t sourceRate) { return sourceRate >= kLowestVbrSampleRate; }

@@ -5,6 +5,7 @@
 #include "foundation/status.h"
 #include "foundation/strings.h"
 #include "plugin/server/format_text.h"
+#include "plugin/writing/encoder_formats.h"
 #include "plugin/writing/writer_plugin.h"
 #include "resources/plugin_ids.h"
 
@@ -48,9 +49,10 @@ HRESULT Mp3WriterPlugin::GetTemplateText(const EncodeTemplate* encodeTemplate, w
     const Mp3EncodeSettings* settings = GetEncodeSettings(encodeTemplate);
     if (!settings) return E_FAIL;
 
-    const WAVEFORMATEX& pcm = encodeTemplate->format->format;
-    const DescribedFormat format = {settings->bitrate, static_cast<int32_t>(pcm.nSamplesPerSec), pcm.nChannels,
-                                    settings->vbrOn != 0};
+    // The host shows these in its save dialog: they name the file that the template saves from its source.
+    const SavedFormat saved = PlanSave(*settings, SourceFormatOf(*encodeTemplate->format));
+    const DescribedFormat format = {saved.bitrate, static_cast<int32_t>(saved.sampleRate), saved.channels,
+                                    saved.IsVariable()};
     if (type == TEXT_CODEC)
         StrCopyN(buffer, Text(IDS_CODEC_NAME), capacity);
     else if (type == TEXT_SUMMARY)
@@ -67,6 +69,7 @@ HRESULT Mp3WriterPlugin::GetTemplateValue(const EncodeTemplate* encodeTemplate, 
     const Mp3EncodeSettings* settings = GetEncodeSettings(encodeTemplate);
     if (!settings) return E_FAIL;
     if (type == VALUE_CODEC) return StoreValue<int32_t>(0, buffer, size);
-    if (type == VALUE_BITRATE) return StoreValue<int64_t>(settings->vbrOn ? 0 : settings->bitrate, buffer, size);
+    if (type == VALUE_BITRATE)
+        return StoreValue<int64_t>(PlanSave(*settings, SourceFormatOf(*encodeTemplate->format)).bitrate, buffer, size);
     return S_FALSE;
 }

@@ -4,6 +4,7 @@
 #include "foundation/strings.h"
 #include "foundation/time_units.h"
 #include "foundation/wave_format.h"
+#include "plugin/writing/encoder_formats.h"
 #include "plugin/writing/source_adapter.h"
 #include "sdk/codec_data.h"
 
@@ -121,9 +122,14 @@ HRESULT Mp3Writer::EstimateFileSize(int64_t* bytes) {
     const Mp3EncodeSettings* settings = GetEncodeSettings(template_.get());
     if (!settings) return E_FAIL;
 
-    const int64_t bitrate = settings->vbrOn ? settings->vbrQuality * kFullQualityBitrate / 100 : settings->bitrate;
+    // Of the file that the save writes from this source, which may differ from the template's own format.
+    const auto source = FindAudioSource();
+    WaveFormatBlock format;
+    const bool known = source && SUCCEEDED(format.ReadFrom(*source.Get()));
+    const SavedFormat saved = PlanSave(*settings, known ? *format.Get() : SourceFormatOf(*template_->format));
+    const int64_t bitrate = saved.IsVariable() ? saved.vbrQuality * kFullQualityBitrate / 100 : saved.bitrate;
     int64_t duration = 0;
-    if (const auto source = FindAudioSource()) source->GetDuration(&duration);
+    if (source) source->GetDuration(&duration);
     const long double audioBytes = static_cast<long double>(duration / kTimeUnitsPerSecond) * (bitrate / 8);
     if (audioBytes > 0) *bytes = TruncateToInt64(audioBytes * kEstimatePercent / 100 + kEstimateExtraBytes);
     return S_OK;

@@ -28,11 +28,12 @@ void NameAfterPreset(EncodeTemplate& encodeTemplate, const Mp3Preset& preset) {
     FormatPresetText(preset.descriptionId, encodeTemplate.description, kTemplateTextChars);
 }
 
-void DescribeSettings(EncodeTemplate& encodeTemplate, const Mp3EncodeSettings& settings, int channels) {
+void DescribeSettings(EncodeTemplate& encodeTemplate, const Mp3EncodeSettings& settings) {
     encodeTemplate.description[0] = L'\0';
     if (!encodeTemplate.format->settingsValid) return;
+    const SavedFormat saved = PlanSave(settings, SourceFormatOf(*encodeTemplate.format));
     wchar_t audio[kTemplateTextChars];
-    FormatTemplateAudioText(settings.bitrate, audio, kTemplateTextChars, channels, settings.sampleRate, 16);
+    FormatTemplateAudioText(saved.bitrate, audio, kTemplateTextChars, saved.channels, saved.sampleRate, 16);
     FormatText(encodeTemplate.description, g_resourceStrings->GetString(IDS_AUDIO_DESCRIPTION), audio);
 }
 
@@ -121,12 +122,13 @@ HRESULT Mp3WriterPlugin::BuildTemplateForFormat(const EncodeTemplate* hostTempla
     settings.sampleRate = std::ranges::count(kKeptSourceRates, rate) > 0 ? rate : kStandardSampleRate;
     settings.bitrate = channels * kStartingBitratePerChannel;
     const HRESULT matched = MatchEncoderFormat(channels, &settings, true, nullptr);
-    DescribeSettings(*default_, settings, channels);
+    DescribeSettings(*default_, settings);
     return matched;
 }
 
+// A source of more than two channels is saved as stereo, and so takes those presets too.
 bool Mp3WriterPlugin::OffersStereoPresets() const {
-    return !default_ || !default_->format || default_->format->format.nChannels == 2;
+    return !default_ || !default_->format || SavedChannels(SourceFormatOf(*default_->format).nChannels, 0) == 2;
 }
 
 int Mp3WriterPlugin::MapPresetIndex(int32_t index) const {

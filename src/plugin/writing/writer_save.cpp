@@ -31,27 +31,24 @@ bool ApplyJobSettings(Encoder& encoder, const EncodeJob& job, int channels) {
     return EncoderApplySettings(encoder, settings);
 }
 
-// The bit rate matters most: for its sake the channel count and then the sample rate may give way.
-bool SetConstantBitrate(Encoder& encoder, const EncodeJob& job, int channels) {
-    return EncoderSetOutputFormat(encoder, {job.sampleRate, channels, job.bitrate}) ||
-           EncoderSetOutputFormat(encoder, {job.sampleRate, 0, job.bitrate}) ||
-           EncoderSetOutputFormat(encoder, {0, 0, job.bitrate});
-}
-
+// The job then holds what the file gets, which the VBR header frame goes by.
 HRESULT OpenEncoderForJob(EncodeJob& job, OpenEncoder& encoder) {
     const WAVEFORMATEX* source = job.source->GetFormat();
     if (!source) return job.source->FormatFailure();
     if (source->nSamplesPerSec == 0) return E_UNEXPECTED;
-    if (source->nSamplesPerSec < kLowestVbrSampleRate) job.vbrQuality = 0;
-    // More than two channels are saved as stereo, as the page offers them.
-    encoder.channels = source->nChannels >= 2 && (job.flags & ENCODE_MONO) ? 1 : std::min<int>(source->nChannels, 2);
-    // A template that names its rate gets it, whatever the bit rate mode: the source is resampled to it.
-    encoder.sampleRate = SavedSampleRate(job.sampleRate, job.bitrate, job.vbrQuality != 0, source->nSamplesPerSec);
-    if (job.vbrQuality == 0) job.bitrate = SavedBitrate(job.bitrate, encoder.sampleRate, encoder.channels);
+    const SavedFormat saved = PlanSave(job, source->nSamplesPerSec, source->nChannels);
+    job.vbrQuality = saved.vbrQuality;
+    job.sampleRate = saved.sampleRate;
+    job.bitrate = saved.bitrate;
+    encoder.channels = saved.channels;
+    encoder.sampleRate = saved.sampleRate;
 
-    encoder.handle = EncoderCreate(encoder.sampleRate, encoder.channels, QualityModeOf(job.quality));
+    // The encoder is made at the file's rate, so that the source is resampled once, by us.
+    encoder.handle = EncoderCreate(saved.sampleRate, saved.channels, saved.mode);
     if (!encoder.handle || !ApplyJobSettings(*encoder.handle, job, encoder.channels)) return E_CODEC_OPEN;
-    return job.vbrQuality != 0 || SetConstantBitrate(*encoder.handle, job, encoder.channels) ? S_OK : E_CODEC_OPEN;
+    if (saved.IsVariable()) return S_OK;
+    return EncoderSetOutputFormat(*encoder.handle, {job.sampleRate, encoder.channels, job.bitrate}) ? S_OK
+                                                                                                    : E_CODEC_OPEN;
 }
 
 // The VBR header frame and the audio, from the file's position on.
