@@ -335,6 +335,17 @@ Bytes WithTag(const Bytes& audio, size_t pictureBytes) {
     return ReadBytes(folder / "tagged.mp3");
 }
 
+// As some builds of vbrfix leave a file: no extension after the Xing frame's fields, which count the
+// frames and bytes after the header frame.
+Bytes CountingAudioBytesAlone(Bytes lame) {
+    constexpr size_t kTag = 36;
+    constexpr size_t kFieldsEnd = kTag + 120;
+    const size_t headerFrame = WalkFrames(lame)[0].length;
+    std::fill(lame.begin() + kFieldsEnd, lame.begin() + headerFrame, 0);
+    StoreBe<uint32_t>(&lame[kTag + 12], lame.size() - headerFrame);
+    return lame;
+}
+
 // Files without a header frame, or whose header frame tells of other frames, or with more before their
 // first frame than a search for a header passes over: what changes after their first seconds shows in
 // no estimate, and a host that reads near a wrong end gets nothing, or never reaches the true one.
@@ -373,6 +384,7 @@ TEST_F(Reading, StatesTheLengthThatItDeliversWhateverThePiecesAndWhateverComesFi
         {"cut 100 bytes into a tag with a cover", cut(WithTag(vbr, kCover), 100, 0)},
         {"4096 zero bytes after a tag", Id3TagBytes(Id3TextBytes("TIT2", "Padded")) + Bytes(4096) + vbr},
         {"2100 zero bytes before the audio", Bytes(2100) + cbr128},
+        {"a Xing frame of the audio frames' bytes alone", CountingAudioBytesAlone(vbr)},
         {"cut, and copied by ffmpeg", RemuxedByFfmpeg(cut(vbr, 0, 300))},
         {"cut at a constant bit rate, and copied by ffmpeg", RemuxedByFfmpeg(cut(lame({"-b128"}, 6), 0, 300))},
         {"ABR rebuilt by vbrfix", RebuiltByVbrfix(lame({"--abr", "160"}, 6))},
@@ -517,6 +529,12 @@ TEST_F(Reading, AnswersBrokenFilesWithAStatus) {
     EXPECT_EQ(tryOpen(Id3TagBytes(Bytes(1000))), E_FILE_READ);
     EXPECT_EQ(tryOpen(Join(Frames(10, layer2Frame))), E_FILE_OPEN);
     for (unsigned seed = 0; seed < 20; ++seed) EXPECT_TRUE(FAILED(tryOpen(NoiseBytes(20000, seed)))) << seed;
+    // Frames that no frame follows can be chance, however far the search for the first one goes.
+    const Frames lone = SplitFrames(MakeMp3({.seconds = 0.5}));
+    EXPECT_EQ(tryOpen(NoiseBytes(3000, 1) + lone[3] + NoiseBytes(3000, 2)), E_FILE_READ);
+    Bytes scattered = NoiseBytes(100, 3);
+    for (const Bytes& frame : lone) scattered = scattered + frame + NoiseBytes(5, 4);
+    EXPECT_EQ(tryOpen(scattered), E_FILE_READ);
 
     // Whatever still opens must be readable to its end.
     const Frames frames = SplitFrames(MakeMp3({44100, 2, 0, 0.5}));
