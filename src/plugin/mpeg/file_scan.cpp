@@ -136,10 +136,14 @@ FrameRun FollowRun(FileWindow& window, FileFrame frame, int64_t end) {
 // Two frames that end exactly where the audio does are as unlikely to be chance as a longer run.
 bool IsRunOfAudio(const FrameRun& run, bool onlyZerosBefore) {
     switch (run.end) {
-    case RunEnd::kFrames: return true;
-    case RunEnd::kAtEnd: return run.frames >= 2 || onlyZerosBefore;
-    case RunEnd::kCutByEnd: return onlyZerosBefore;
-    case RunEnd::kBroken: return false;
+    case RunEnd::kFrames:
+        return true;
+    case RunEnd::kAtEnd:
+        return run.frames >= 2 || onlyZerosBefore;
+    case RunEnd::kCutByEnd:
+        return onlyZerosBefore;
+    case RunEnd::kBroken:
+        return false;
     }
     return false;
 }
@@ -223,8 +227,7 @@ std::optional<FileFrame> FindFirstAudioFrame(HANDLE file, int64_t start, int64_t
     for (FileFrame frame{{}, start}; frame.offset + kFrameHeaderBytes <= end; ++frame.offset) {
         const ByteSpan bytes = window.At(frame.offset, kFrameHeaderBytes);
         if (bytes.size() < kFrameHeaderBytes) break;
-        if (ParseFrameHeader(bytes, frame.header) &&
-            IsRunOfAudio(FollowRun(window, frame, end), onlyZerosBefore))
+        if (ParseFrameHeader(bytes, frame.header) && IsRunOfAudio(FollowRun(window, frame, end), onlyZerosBefore))
             return frame;
         onlyZerosBefore &= bytes[0] == 0;
     }

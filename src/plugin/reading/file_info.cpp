@@ -69,7 +69,8 @@ StreamLength CountLength(HANDLE file, const AudioLayout& layout) {
     const int sampleRate = FrameSampleRate(layout.firstFrame.header);
     const FrameCount count = CountFrames(file, layout.firstFrame.offset, layout.dataEnd, SCAN_RESYNC);
     StreamLength length = {count.samples, count.bitrateChanged};
-    if (count.samples > 0) length.bitrate = static_cast<int>(std::llround(count.bytes * 8.0 * sampleRate / count.samples));
+    if (count.samples > 0)
+        length.bitrate = static_cast<int>(std::llround(count.bytes * 8.0 * sampleRate / count.samples));
     if (layout.vbri) length.samples = std::max<int64_t>(length.samples - VbriDecodedDelay(*layout.vbri, sampleRate), 0);
     return length;
 }
