@@ -330,9 +330,9 @@ Bytes WithTag(const Bytes& audio, size_t pictureBytes) {
     const TempFolder folder;
     WriteBytes(folder / "tagged.mp3", audio);
     const std::string picture = "__import__('random').Random(7).randbytes(" + std::to_string(pictureBytes) + ")";
-    SaveWithMutagen(folder / "tagged.mp3",
-                    "[TIT2(encoding=3, text='Piece'), APIC(encoding=3, mime='image/jpeg', type=3, desc='', data=" +
-                        picture + ")]");
+    SaveWithMutagen(
+        folder / "tagged.mp3",
+        "[TIT2(encoding=3, text='Piece'), APIC(encoding=3, mime='image/jpeg', type=3, desc='', data=" + picture + ")]");
     return ReadBytes(folder / "tagged.mp3");
 }
 
