@@ -336,6 +336,15 @@ Bytes WithTag(const Bytes& audio, size_t pictureBytes) {
     return ReadBytes(folder / "tagged.mp3");
 }
 
+// A tag after `before` bytes of 128 kbit/s at 44100 Hz that puts the frames after it where the same bit rate
+// would have `frames` more.
+Bytes TagInStep(size_t before, int frames) {
+    constexpr double kFrameBytes = 144 * 128000 / 44100.0;
+    const auto framesBefore = static_cast<int64_t>(std::llround(before / kFrameBytes));
+    const auto after = static_cast<size_t>(std::llround((framesBefore + frames) * kFrameBytes));
+    return Id3TagBytes(Bytes(after - before - 10));
+}
+
 // As some builds of vbrfix leave a file: no extension after the Xing frame's fields, which count the
 // frames and bytes after the header frame.
 Bytes CountingAudioBytesAlone(Bytes lame) {
@@ -382,6 +391,7 @@ TEST_F(Reading, StatesTheLengthThatItDeliversWhateverThePiecesAndWhateverComesFi
         {"44100, 48000 and 44100 Hz", at44100 + lame({"-t"}, 3, 48000) + at44100, at44100},
         {"mono, stereo and mono", mono + lame({"-t", "-b64"}, 3) + mono, mono},
         {"a piece, then one with a cover in its tag", cbr128 + WithTag(cbr192, kCover)},
+        {"a piece, then a tag as long as ten frames, then a piece", cbr128 + TagInStep(cbr128.size(), 10) + cbr128},
         {"cut 100 bytes into a tag with a cover", cut(WithTag(vbr, kCover), 100, 0)},
         {"4096 zero bytes after a tag", Id3TagBytes(Id3TextBytes("TIT2", "Padded")) + Bytes(4096) + vbr},
         {"2100 zero bytes before the audio", Bytes(2100) + cbr128},
