@@ -72,6 +72,7 @@ TEST_F(MediaFile, SniffingLooksPastPaddingAndFurtherTagsToTheFramesThatTheReader
         {"padding beyond a search for a header", tag + Bytes(4096) + lame, S_OK},
         {"second tag", tag + Id3TagBytes(Bytes(5000)) + lame, S_OK},
         {"second tag and padding", tag + Id3TagBytes(Bytes(30)) + Bytes(10) + lame, S_OK},
+        {"padding and a second tag", tag + Bytes(3000) + Id3TagBytes(Bytes(30)) + lame, S_OK},
         {"padding without a tag", Bytes(200) + lame, S_OK},
         {"padding without a tag beyond a search for a header", Bytes(2100) + lame, S_OK},
         {"padding without a tag ending just short of a read", Bytes(4094) + lame, S_OK},

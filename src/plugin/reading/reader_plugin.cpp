@@ -36,17 +36,18 @@ bool ReadFirstHeader(HANDLE file, ByteSpan firstBytes, uint8_t (&header)[kFrameH
         return true;
     }
     if (tagged && firstBytes.size() < kMinTaggedSniffBytes) return false;
-    int64_t offset = tagged ? SkipId3v2Tags(file, 0, GetFileSize64(file)) : 0;
+    const int64_t fileSize = GetFileSize64(file);
     uint8_t window[kSniffWindowBytes];
-    for (size_t size = 0;; offset += size) {
+    for (int64_t offset = 0;;) {
+        offset = SkipId3v2Tags(file, offset, fileSize);
+        size_t size = 0;
         if (!ReadSniffBytes(file, firstBytes, offset, window, size) || size < sizeof header) return false;
         const size_t padding = std::find_if(window, window + size, [](uint8_t byte) { return byte != 0; }) - window;
-        if (padding + sizeof header <= size) {
-            std::copy_n(&window[padding], sizeof header, header);
+        if (padding == 0) {
+            std::copy_n(window, sizeof header, header);
             return true;
         }
-        // The header may begin in the last few bytes read.
-        if (padding < size) size = padding;
+        offset += padding;
     }
 }
 
