@@ -345,14 +345,23 @@ Bytes TagInStep(size_t before, int frames) {
     return Id3TagBytes(Bytes(after - before - 10));
 }
 
-// As some builds of vbrfix leave a file: no extension after the Xing frame's fields, which count the
-// frames and bytes after the header frame.
-Bytes CountingAudioBytesAlone(Bytes lame) {
+// A LAME file's Xing frame as other tools leave it: no extension after the fields, which count the frames
+// after the header frame, and either their bytes, as some builds of vbrfix do, or no bytes at all.
+Bytes WithoutExtension(Bytes lame, bool countsBytes) {
     constexpr size_t kTag = 36;
+    constexpr size_t kFlags = kTag + 7;
+    constexpr size_t kBytes = kTag + 12;
     constexpr size_t kFieldsEnd = kTag + 120;
+    constexpr uint8_t kHasBytes = 0x2;
     const size_t headerFrame = WalkFrames(lame)[0].length;
     std::fill(lame.begin() + kFieldsEnd, lame.begin() + headerFrame, 0);
-    StoreBe<uint32_t>(&lame[kTag + 12], lame.size() - headerFrame);
+    if (countsBytes) {
+        StoreBe<uint32_t>(&lame[kBytes], lame.size() - headerFrame);
+    } else {
+        lame[kFlags] &= ~kHasBytes;
+        std::copy(lame.begin() + kBytes + 4, lame.begin() + kFieldsEnd, lame.begin() + kBytes);
+        std::fill_n(lame.begin() + kFieldsEnd - 4, 4, 0);
+    }
     return lame;
 }
 
@@ -395,7 +404,8 @@ TEST_F(Reading, StatesTheLengthThatItDeliversWhateverThePiecesAndWhateverComesFi
         {"cut 100 bytes into a tag with a cover", cut(WithTag(vbr, kCover), 100, 0)},
         {"4096 zero bytes after a tag", Id3TagBytes(Id3TextBytes("TIT2", "Padded")) + Bytes(4096) + vbr},
         {"2100 zero bytes before the audio", Bytes(2100) + cbr128},
-        {"a Xing frame of the audio frames' bytes alone", CountingAudioBytesAlone(vbr)},
+        {"a Xing frame of the audio frames' bytes alone", WithoutExtension(vbr, true)},
+        {"a Xing frame that counts no bytes", WithoutExtension(vbr, false)},
         {"cut, and copied by ffmpeg", RemuxedByFfmpeg(cut(vbr, 0, 300))},
         {"cut at a constant bit rate, and copied by ffmpeg", RemuxedByFfmpeg(cut(lame({"-b128"}, 6), 0, 300))},
         {"ABR rebuilt by vbrfix", RebuiltByVbrfix(lame({"--abr", "160"}, 6))},

@@ -33,10 +33,14 @@ bool HasPlaceholderCount(const AudioLayout& layout) {
     return (HasXingFrameCount(layout) && layout.xing->frames <= 1) || (layout.vbri && layout.vbri->frames <= 1);
 }
 
+// The byte count is what shows whether a frame count is of these frames: without one, a cut or a join
+// doesn't show.
 bool HasStaleByteCount(const AudioLayout& layout) {
     int64_t declared = 0;
     if (layout.xing && (layout.xing->flags & XING_HAS_BYTES))
         declared = static_cast<uint32_t>(layout.xing->bytes);
+    else if (HasXingFrameCount(layout))
+        return true;
     else if (layout.vbri)
         declared = layout.vbri->bytes;
     else
