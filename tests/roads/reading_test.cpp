@@ -303,7 +303,7 @@ TEST_F(Reading, TellsTheLengthOfAFileThatGStreamersXingMuxerHeaded) {
 TEST_F(Reading, EndsTheLengthOfJoinedFilesWhereTheFormatChanges) {
     const auto cat = [](const Bytes& first, const Bytes& second) { return first + second; };
     const auto mp3val = [](const Bytes& first, const Bytes& second) { return RebuiltByMp3val(first + second); };
-    const auto ffmpeg = [](const Bytes& first, const Bytes& second) { return JoinedByFfmpeg(first, second); };
+    const auto ffmpeg = [](const Bytes& first, const Bytes& second) { return JoinedByFfmpeg({first, second}); };
     const struct {
         const char* what;
         Bytes first;
@@ -389,7 +389,7 @@ TEST_F(Reading, StatesTheLengthThatItDeliversWhateverThePiecesAndWhateverComesFi
         {"192 then 128 kbit/s", cbr192 + cbr128},
         {"128 then 192 kbit/s, each tagged", WithTag(cbr128, 3000) + WithTag(cbr192, 3000)},
         {"ffmpeg's 128 then 192 kbit/s", MakeMp3({.seconds = 8}) + MakeMp3({.kilobits = 192, .seconds = 8})},
-        {"128 then 192 kbit/s, joined by ffmpeg without a header frame", JoinedByFfmpeg(cbr128, cbr192, false)},
+        {"128 then 192 kbit/s, joined by ffmpeg without a header frame", JoinedByFfmpeg({cbr128, cbr192}, false)},
         {"60 s of 128 then 5 s of 192 kbit/s", lame({"-t", "-b128"}, 60) + lame({"-t", "-b192"}, 5)},
         {"128 kbit/s, then VBR", cbr128 + lame({"-t", "-V2"}, 6)},
         {"128 kbit/s, then ABR", cbr128 + lame({"-t", "--abr", "160"}, 6)},
@@ -399,6 +399,10 @@ TEST_F(Reading, StatesTheLengthThatItDeliversWhateverThePiecesAndWhateverComesFi
         {"ABR", lame({"-t", "--abr", "160"}, 8)},
         {"44100, 48000 and 44100 Hz", at44100 + lame({"-t"}, 3, 48000) + at44100, at44100},
         {"mono, stereo and mono", mono + lame({"-t", "-b64"}, 3) + mono, mono},
+        // Its one header frame counts the frames of every piece, and ends in the first one's format.
+        {"44100, 48000 and 44100 Hz, joined by ffmpeg", JoinedByFfmpeg({vbr, lame({"-V2"}, 3, 48000), vbr}), vbr},
+        {"stereo, mono and stereo, joined by ffmpeg",
+         JoinedByFfmpeg({vbr, lame({"-V2", "-m", "m"}, 3, 44100, 1), vbr}), vbr},
         {"a piece, then one with a cover in its tag", cbr128 + WithTag(cbr192, kCover)},
         {"a piece, then a tag as long as ten frames, then a piece", cbr128 + TagInStep(cbr128.size(), 10) + cbr128},
         {"cut 100 bytes into a tag with a cover", cut(WithTag(vbr, kCover), 100, 0)},

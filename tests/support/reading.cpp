@@ -72,12 +72,16 @@ Bytes RebuiltByMp3val(const Bytes& file) {
     return ReadBytes(path);
 }
 
-Bytes JoinedByFfmpeg(const Bytes& first, const Bytes& second, bool xing) {
+Bytes JoinedByFfmpeg(const std::vector<Bytes>& pieces, bool xing) {
     const TempFolder folder;
-    WriteBytes(folder / "first.mp3", first);
-    WriteBytes(folder / "second.mp3", second);
-    // Names in the list are taken from the list's own folder.
-    WriteBytes(folder / "list.txt", ToBytes("file 'first.mp3'\nfile 'second.mp3'\n"));
+    std::string list;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const std::string name = "piece" + std::to_string(i) + ".mp3";
+        WriteBytes(folder / name, pieces[i]);
+        // Names in the list are taken from the list's own folder.
+        list += "file '" + name + "'\n";
+    }
+    WriteBytes(folder / "list.txt", ToBytes(list));
     RunFfmpeg({"-f", "concat", "-i", folder / "list.txt", "-c", "copy", "-write_xing", xing ? "1" : "0",
                folder / "joined.mp3"});
     return ReadBytes(folder / "joined.mp3");

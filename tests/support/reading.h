@@ -33,9 +33,9 @@ Bytes MakeXingMuxedMp3(int sampleRate = 44100, int channels = 2, double seconds 
 // A file as the repair tools that users run over their collections leave it.
 Bytes RebuiltByVbrfix(const Bytes& file);
 Bytes RebuiltByMp3val(const Bytes& file);
-// Two files joined by ffmpeg's concat demuxer without decoding, which heads them with one Xing frame
-// unless told not to.
-Bytes JoinedByFfmpeg(const Bytes& first, const Bytes& second, bool xing = true);
+// Files joined by ffmpeg's concat demuxer without decoding, which heads them with one Xing frame unless
+// told not to.
+Bytes JoinedByFfmpeg(const std::vector<Bytes>& pieces, bool xing = true);
 // A file copied frame by frame by ffmpeg, which heads it with a Xing frame of its own.
 Bytes RemuxedByFfmpeg(const Bytes& file);
 

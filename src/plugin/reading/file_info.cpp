@@ -55,7 +55,8 @@ bool HasStaleByteCount(const AudioLayout& layout) {
 // What a header frame says of the frames after it can't be taken on trust in any of these cases, and
 // only a walk tells what the decoder will play.
 bool HasUntrustedCount(const AudioLayout& layout) {
-    return HasPlaceholderCount(layout) || HasStaleByteCount(layout) || (layout.xing && layout.xing->isRewritten);
+    return HasPlaceholderCount(layout) || HasStaleByteCount(layout) ||
+           (layout.xing && (layout.xing->isRewritten || layout.xing->isFromMuxer));
 }
 
 // A VBRI frame counts itself. A "Xing" frame says that the bit rate varies, whatever its quality field
