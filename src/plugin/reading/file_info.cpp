@@ -86,12 +86,12 @@ StreamLength CountLength(HANDLE file, const AudioLayout& layout) {
 // frame of files joined end to end, those of another rate or channels too, which the decoder doesn't
 // reach, and ffmpeg a last frame that a cut left short, which the decoder leaves out.
 StreamLength MeasureLength(HANDLE file, const AudioLayout& layout, uint32_t mode) {
-    if ((mode & MP3_LENGTH_EXACT) || HasUntrustedCount(layout)) return CountLength(file, layout);
+    const std::optional<StreamLength> declared = LengthFromVbrHeader(layout);
+    if (!declared || (mode & MP3_LENGTH_EXACT) || HasUntrustedCount(layout)) return CountLength(file, layout);
     const std::optional<FileFrame> last = FindLastFrame(file, layout.firstFrame.offset, layout.dataEnd);
     if (!EndsInFormatOf(layout.firstFrame, last) || EndsInCutFrame(file, last, layout.dataEnd))
         return CountLength(file, layout);
-    if (const std::optional<StreamLength> declared = LengthFromVbrHeader(layout)) return *declared;
-    return CountLength(file, layout);
+    return *declared;
 }
 
 void TakeFormat(const MpegFrameHeader& header, Mp3FileInfo& info) {
