@@ -42,7 +42,9 @@ double TimeRatio(const std::function<void()>& ours, const std::function<void()>&
 void Report(const std::string& what, double ratio, double limit) {
     const bool over = !(ratio <= limit);
     g_overLimit |= over;
-    std::printf("  %-72s %5.2f  (limit %.2f)%s\n", what.c_str(), ratio, limit, over ? "  OVER" : "");
+    // A small ratio needs another digit to show at all.
+    const int digits = ratio < 0.1 ? 3 : 2;
+    std::printf("  %-72s %5.*f  (limit %.2f)%s\n", what.c_str(), digits, ratio, limit, over ? "  OVER" : "");
     std::fflush(stdout);
 }
 

@@ -23,13 +23,38 @@ constexpr uint32_t kSmallRead = 4096;
 // A small read and the pre-roll before it.
 constexpr int64_t kSeekFrames = 15616;
 
-// One piece of music over and over, which is quicker made than an hour of it.
+// An "Info" frame, as encoders head a file of a constant bit rate, counting the frames and bytes after it.
+std::string InfoFrame(int64_t frames, int64_t bytes) {
+    constexpr size_t kFrameBytes = 417;  // At 128 kbit/s and 44100 Hz, unpadded.
+    constexpr size_t kTag = 36;
+    std::string frame(kFrameBytes, '\0');
+    frame.replace(0, 4, "\xFF\xFB\x90\x64");
+    frame.replace(kTag, 8, std::string("Info\0\0\0\x03", 8));
+    for (int i = 0; i < 4; ++i) {
+        frame[kTag + 8 + i] = static_cast<char>(frames >> (24 - 8 * i));
+        frame[kTag + 12 + i] = static_cast<char>((bytes + kFrameBytes) >> (24 - 8 * i));
+    }
+    return frame;
+}
+
+// The frames of LAME's 128 kbit/s at 44100 Hz, which differ only in their padding.
+int64_t CountFrames(const std::string& mp3) {
+    int64_t frames = 0;
+    for (size_t offset = 0; offset + 4 <= mp3.size(); ++frames) offset += 417 + ((mp3[offset + 2] >> 1) & 1);
+    return frames;
+}
+
+// One piece of music over and over, which is quicker made than an hour of it; with a header frame, its
+// length is known without a walk through its frames.
 class LoopedFile {
 public:
-    LoopedFile(const std::string& loop, int minutes)
-        : path(std::filesystem::temp_directory_path() / ("kelmp3-bench-" + std::to_string(minutes) + ".mp3")) {
+    LoopedFile(const std::string& loop, int minutes, bool headed = false)
+        : path(std::filesystem::temp_directory_path() /
+               ("kelmp3-bench-" + std::to_string(minutes) + (headed ? "-headed" : "") + ".mp3")) {
         std::ofstream file(path, std::ios::binary);
-        for (int i = 0; i < minutes * 60 / kLoopSeconds; ++i) file << loop;
+        const int loops = minutes * 60 / kLoopSeconds;
+        if (headed) file << InfoFrame(CountFrames(loop) * loops, static_cast<int64_t>(loop.size()) * loops);
+        for (int i = 0; i < loops; ++i) file << loop;
     }
     ~LoopedFile() { DeleteFileW(path.c_str()); }
 
@@ -102,6 +127,12 @@ double OpeningRatio(const host::PluginLibrary& library, const Path& longer, cons
                      [&] { host::OpenedFile(library, shorter, flags); }, 100);
 }
 
+// Without a header frame the length is known only once every frame is counted, which the decoder has to
+// find anyway.
+double CountingRatio(const host::PluginLibrary& library, const Path& path) {
+    return TimeRatio([&] { host::OpenedFile(library, path); }, [&] { DecodeWithMpg123Alone(path); }, 3);
+}
+
 double MemoryHeld(const host::PluginLibrary& library, const Path& path) {
     const double before = test::HeapBytesInUse();
     const host::OpenedFile file(library, path);
@@ -115,13 +146,18 @@ void RunReading() {
     const LoopedFile minute(loop, 1);
     const LoopedFile song(loop, 5);
     const LoopedFile hour(loop, 60);
+    const LoopedFile headedMinute(loop, 1, true);
+    const LoopedFile headedHour(loop, 60, true);
 
     const Path& decoded = (IsEmulated() ? minute : song).path;
     Report("decoding in reads of 65536 frames / mpg123 alone", DecodingRatio(library, decoded), 1.25);
     Report("reading 4096 frames at random / decoding 15616 straight", RandomReadRatio(library, song.path), 4);
-    Report("opening an hour / a minute", OpeningRatio(library, hour.path, minute.path, 0), 2);
-    Report("opening an hour / a minute, with a seek index",
-           OpeningRatio(library, hour.path, minute.path, MEDIA_OPEN_SEEK_INDEX), 2);
+    Report("opening an hour / a minute, with a header frame",
+           OpeningRatio(library, headedHour.path, headedMinute.path, 0), 2);
+    Report("opening an hour / a minute, with a header frame and a seek index",
+           OpeningRatio(library, headedHour.path, headedMinute.path, MEDIA_OPEN_SEEK_INDEX), 2);
+    Report("opening an hour without a header frame / mpg123 alone decoding it", CountingRatio(library, hour.path),
+           0.05);
     Report("memory held for an hour / for a minute", MemoryHeld(library, hour.path) / MemoryHeld(library, minute.path),
            1.01);
 }

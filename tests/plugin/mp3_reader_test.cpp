@@ -16,9 +16,12 @@ using namespace test;
 using namespace std::string_view_literals;
 using Texts = std::map<std::string, std::wstring>;
 
-Bytes XingFrameOf(uint8_t frames) {
+// As ours: it counts itself among the frames, and without an extension. A byte count of 0 is left out.
+Bytes XingFrameOf(uint8_t frames, uint32_t bytes = 0) {
     Bytes frame = SilentFrame();
-    std::ranges::copy(ToBytes("Xing") + Bytes{0, 0, 0, 1, 0, 0, 0, frames}, frame.begin() + 36);
+    Bytes fields = ToBytes("Xing") + Bytes{0, 0, 0, uint8_t(bytes ? 3 : 1), 0, 0, 0, frames};
+    if (bytes) fields = fields + Bytes{uint8_t(bytes >> 24), uint8_t(bytes >> 16), uint8_t(bytes >> 8), uint8_t(bytes)};
+    std::ranges::copy(fields, frame.begin() + 36);
     return frame;
 }
 
@@ -100,9 +103,12 @@ TEST_F(Reader, TakesTheFirstOfTwoTagsInARowAndPlaysWhatFollowsThem) {
     EXPECT_EQ(info.Length(), 100 * 1152);
 }
 
-TEST_F(Reader, TrustsAHeadersFrameCountUnlessItIsAPlaceholder) {
-    EXPECT_EQ(Open(XingFrameOf(1) + Join(frames)).Length(), 100 * 1152);
-    EXPECT_EQ(Open(XingFrameOf(3) + Join(frames)).Length(), 2 * 1152);
+// Without a byte count nothing shows whether the frame count is of these frames.
+TEST_F(Reader, TrustsAHeadersFrameCountUnlessItIsAPlaceholderOrStatesNoBytes) {
+    const auto held = static_cast<uint32_t>(SilentFrame().size() * (frames.size() + 1));
+    EXPECT_EQ(Open(XingFrameOf(1, held) + Join(frames)).Length(), 100 * 1152);
+    EXPECT_EQ(Open(XingFrameOf(3) + Join(frames)).Length(), 100 * 1152);
+    EXPECT_EQ(Open(XingFrameOf(3, held) + Join(frames)).Length(), 2 * 1152);
     Bytes pcm(100000);
     uint32_t read = 0;
     EXPECT_EQ(reader->Read(pcm.data(), pcm.size(), &read), S_OK);

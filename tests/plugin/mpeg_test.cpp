@@ -79,6 +79,56 @@ TEST_F(FileScan, SearchesForAHeaderWithinItsLimits) {
     EXPECT_EQ(position, 24u);
 }
 
+// A false header may stand anywhere in other bytes; a run of frames, each where the last one ends, or
+// frames that end where the audio does, may not. Only zero bytes before them leave no doubt.
+TEST_F(FileScan, TakesForAudioOnlyWhatARunOfFramesShowsToBeAudio) {
+    const Bytes frame = EmptyFrame(44100, 9);
+    const Bytes fast = EmptyFrame(44100, 13);
+    const Bytes junk = NoiseBytes(3000, 5);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::optional<size_t> first;
+    } cases[] = {
+        {"frames after junk", junk + Repeat(frame, 4), junk.size()},
+        {"frames of two bit rates after junk", junk + frame + fast + frame + fast, junk.size()},
+        {"two frames that end the audio", junk + Repeat(frame, 2), junk.size()},
+        {"one frame that ends the audio", junk + frame, std::nullopt},
+        {"two frames and one that the end cuts short", junk + Repeat(frame, 2) + Bytes(frame.begin(), frame.end() - 10),
+         std::nullopt},
+        {"four headers, the last cut short", junk + Repeat(frame, 3) + Bytes(frame.begin(), frame.end() - 10),
+         junk.size()},
+        {"frames apart", junk + frame + Bytes(1) + frame + Bytes(1) + frame + Bytes(1) + frame + junk, std::nullopt},
+        {"one frame after padding", Bytes(5000) + frame, 5000},
+        {"a frame that the end cuts short after padding", Bytes(5000) + Bytes(frame.begin(), frame.end() - 10), 5000},
+        {"a broken run after padding", Bytes(5000) + frame + junk, std::nullopt},
+        {"the run after a broken one", frame + frame + junk + Repeat(frame, 4), 2 * frame.size() + junk.size()},
+    };
+    for (const auto& [what, bytes, first] : cases) {
+        const std::optional<FileFrame> found = FindFirstAudioFrame(FileOf(bytes), 0, bytes.size());
+        EXPECT_EQ(found ? std::optional<size_t>(found->offset) : std::nullopt, first) << what;
+    }
+}
+
+TEST_F(FileScan, TellsALastFrameCutShortFromOtherBytes) {
+    const Bytes frame = EmptyFrame(44100, 9);
+    const Bytes whole = Repeat(frame, 5);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        bool cut;
+    } cases[] = {
+        {"whole frames", whole, false},
+        {"a frame cut short", whole + Bytes(frame.begin(), frame.end() - 10), true},
+        {"a frame of another format cut short", whole + Bytes(200, 0xFF), false},
+        {"junk", whole + NoiseBytes(200, 3), false},
+    };
+    for (const auto& [what, bytes, cut] : cases) {
+        const HANDLE file = FileOf(bytes);
+        EXPECT_EQ(EndsInCutFrame(file, FindLastFrame(file, 0, bytes.size()), bytes.size()), cut) << what;
+    }
+}
+
 TEST_F(FileScan, FindsBothTags) {
     const Bytes bytes = Id3TagBytes(Bytes(1000)) + EmptyFrame(44100, 9) + Id3v1Tag("", "");
     int64_t start = 0, end = bytes.size();

@@ -52,8 +52,8 @@ TEST_F(MediaFile, SniffingAcceptsMpeg1And2Layer3AfterAnyTag) {
 }
 
 // A host reads the first kilobyte and sniffs before it opens anything; the reader plays on past a
-// tagger's padding and a second tag, and past padding at the start of a file without a tag, and so must
-// the sniffer, but refuse as before what follows them.
+// tagger's padding, however long, and a second tag, and past padding at the start of a file without a tag,
+// and so must the sniffer, but refuse as before what follows them, and any other bytes before the audio.
 TEST_F(MediaFile, SniffingLooksPastPaddingAndFurtherTagsToTheFramesThatTheReaderPlays) {
     const Bytes lame = MakeLameMp3({"-V2"}, 44100, 2, 1);
     const Bytes mpeg25 = MakeLameMp3({"-b32", "--resample", "8"}, 8000, 1, 1);
@@ -69,13 +69,18 @@ TEST_F(MediaFile, SniffingLooksPastPaddingAndFurtherTagsToTheFramesThatTheReader
     } cases[] = {
         {"padding", tag + Bytes(200) + lame, S_OK},
         {"padding beyond the first bytes", tag + Bytes(2047) + lame, S_OK},
+        {"padding beyond a search for a header", tag + Bytes(4096) + lame, S_OK},
         {"second tag", tag + Id3TagBytes(Bytes(5000)) + lame, S_OK},
         {"second tag and padding", tag + Id3TagBytes(Bytes(30)) + Bytes(10) + lame, S_OK},
-        {"too much padding", tag + Bytes(2048) + lame, E_FILE_OPEN},
+        {"padding and a second tag", tag + Bytes(3000) + Id3TagBytes(Bytes(30)) + lame, S_OK},
         {"padding without a tag", Bytes(200) + lame, S_OK},
-        {"padding without a tag beyond the first bytes", Bytes(2047) + lame, S_OK},
-        {"too much padding without a tag", Bytes(2048) + lame, E_FILE_OPEN},
+        {"padding without a tag beyond a search for a header", Bytes(2100) + lame, S_OK},
+        {"padding without a tag ending just short of a read", Bytes(4094) + lame, S_OK},
         {"junk", tag + NoiseBytes(300) + lame, E_FILE_OPEN},
+        {"junk without a tag", NoiseBytes(300) + lame, E_FILE_OPEN},
+        {"padding, then junk", Bytes(5000) + NoiseBytes(300) + lame, E_FILE_OPEN},
+        // The reader plays it; these bytes could begin a file of any kind.
+        {"the end of a tag", Bytes(tagged.begin() + 15, tagged.end()), E_FILE_OPEN},
         {"padding before MPEG-2.5", tag + Bytes(200) + mpeg25, E_FILE_OPEN},
         {"padding before free format", tag + Bytes(200) + freeFormat, E_FILE_OPEN},
         {"padding alone", tag + Bytes(200), E_FILE_OPEN},

@@ -22,20 +22,6 @@ constexpr size_t kLargeTag = 1 << 20;
 
 Pcm ReadAll(const OpenedFile& file) { return file.Read(0, file.Length() + 5000); }
 
-// Small reads all over the file, the end and the start included, must give what one large read gave.
-void ExpectRandomReadsMatch(const OpenedFile& file, const Pcm& straight) {
-    const size_t channels = file.Format().nChannels;
-    const size_t length = straight.size() / channels;
-    std::vector<size_t> positions = {length - 1, 0, length - 700, 1};
-    std::mt19937 random;
-    while (positions.size() < 24) positions.push_back(random() % length);
-    for (const size_t position : positions) {
-        const Pcm read = file.Read(position, 1500);
-        ASSERT_EQ(read.size(), std::min<size_t>(1500, length - position) * channels) << "at " << position;
-        ASSERT_LE(MaxDifference(read, std::span(straight).subspan(position * channels)), 1) << "at " << position;
-    }
-}
-
 class Reading : public testing::Test {
 protected:
     OpenedFile Open(const Bytes& bytes, uint32_t flags = 0) {
@@ -44,16 +30,14 @@ protected:
         return {library, path, flags};
     }
 
-    // The length that a host is told, the samples that it gets and those that mpg123 plays are the same,
-    // also for a host that opens the file and jumps straight to its end.
-    void ExpectToPlayAsMpg123Does(const Bytes& bytes, const std::string& what) {
-        const OpenedFile file = Open(bytes);
-        const Pcm theirs = DecodeWithMpg123(path);
-        EXPECT_EQ(file.Length() * file.Format().nChannels, std::ssize(theirs)) << what;
-        const Pcm ours = ReadAll(file);
-        ASSERT_EQ(ours.size(), theirs.size()) << what;
-        EXPECT_LE(MaxDifference(ours, theirs), 1) << what;
-        ExpectRandomReadsMatch({library, path, MEDIA_OPEN_SEEK_INDEX}, ours);
+    // Where the rate or the channels change, mpg123 plays on, and the length ends: `played` is the part
+    // before the change.
+    void ExpectToPlayAsMpg123Does(const Bytes& bytes, const std::string& what, const Bytes& played = {}) {
+        path = folder / (std::to_string(++files) + ".mp3");
+        WriteBytes(path, bytes);
+        Path judged = path;
+        if (!played.empty()) WriteBytes(judged = folder / "played.mp3", played);
+        test::ExpectToPlayAsMpg123Does(library, path, judged, what);
     }
 
     TempFolder folder;
@@ -319,6 +303,7 @@ TEST_F(Reading, TellsTheLengthOfAFileThatGStreamersXingMuxerHeaded) {
 TEST_F(Reading, EndsTheLengthOfJoinedFilesWhereTheFormatChanges) {
     const auto cat = [](const Bytes& first, const Bytes& second) { return first + second; };
     const auto mp3val = [](const Bytes& first, const Bytes& second) { return RebuiltByMp3val(first + second); };
+    const auto ffmpeg = [](const Bytes& first, const Bytes& second) { return JoinedByFfmpeg({first, second}); };
     const struct {
         const char* what;
         Bytes first;
@@ -332,25 +317,105 @@ TEST_F(Reading, EndsTheLengthOfJoinedFilesWhereTheFormatChanges) {
          MakeLameMp3({"-V2"}, 48000, 2, 4), cat},
         // Their one header frame counts the frames of both parts, and their bytes.
         {"48000 Hz after 6 s of 44100 Hz, joined by ffmpeg", MakeLameMp3({"-V2"}, 44100, 2, 6),
-         MakeLameMp3({"-V2"}, 48000, 2, 4), JoinedByFfmpeg},
+         MakeLameMp3({"-V2"}, 48000, 2, 4), ffmpeg},
         {"mono after 6 s of stereo at 128 kbit/s, joined by ffmpeg", MakeLameMp3({"-b128"}, 44100, 2, 6),
-         MakeLameMp3({"-b128", "-m", "m"}, 44100, 1, 4), JoinedByFfmpeg},
+         MakeLameMp3({"-b128", "-m", "m"}, 44100, 1, 4), ffmpeg},
         {"48000 Hz after 6 s of 44100 Hz, rebuilt by mp3val", MakeLameMp3({"-V2"}, 44100, 2, 6),
          MakeLameMp3({"-V2"}, 48000, 2, 4), mp3val},
     };
-    for (const auto& [what, first, second, join] : cases) {
-        WriteBytes(folder / "first.mp3", first);
-        const Pcm theirs = DecodeWithMpg123(folder / "first.mp3");
-        const OpenedFile file = Open(join(first, second));
-        EXPECT_EQ(file.Length() * 2, std::ssize(theirs)) << what;
-        const Pcm ours = ReadAll(file);
-        ASSERT_EQ(ours.size(), theirs.size()) << what;
-        EXPECT_LE(MaxDifference(ours, theirs), 1) << what;
-        const Pcm end = OpenedFile(library, path).Read(file.Length() - 1000, 1000);
-        ASSERT_EQ(end.size(), 2000u) << what;
-        EXPECT_LE(MaxDifference(end, std::span(ours).last(2000)), 1) << what;
-        ExpectRandomReadsMatch(file, ours);
+    for (const auto& [what, first, second, join] : cases) ExpectToPlayAsMpg123Does(join(first, second), what, first);
+}
+
+Bytes WithTag(const Bytes& audio, size_t pictureBytes) {
+    const TempFolder folder;
+    WriteBytes(folder / "tagged.mp3", audio);
+    const std::string picture = "__import__('random').Random(7).randbytes(" + std::to_string(pictureBytes) + ")";
+    SaveWithMutagen(
+        folder / "tagged.mp3",
+        "[TIT2(encoding=3, text='Piece'), APIC(encoding=3, mime='image/jpeg', type=3, desc='', data=" + picture + ")]");
+    return ReadBytes(folder / "tagged.mp3");
+}
+
+// A tag after `before` bytes of 128 kbit/s at 44100 Hz that puts the frames after it where the same bit rate
+// would have `frames` more.
+Bytes TagInStep(size_t before, int frames) {
+    constexpr double kFrameBytes = 144 * 128000 / 44100.0;
+    const auto framesBefore = static_cast<int64_t>(std::llround(before / kFrameBytes));
+    const auto after = static_cast<size_t>(std::llround((framesBefore + frames) * kFrameBytes));
+    return Id3TagBytes(Bytes(after - before - 10));
+}
+
+// A LAME file's Xing frame as other tools leave it: no extension after the fields, which count the frames
+// after the header frame, and either their bytes, as some builds of vbrfix do, or no bytes at all.
+Bytes WithoutExtension(Bytes lame, bool countsBytes) {
+    constexpr size_t kTag = 36;
+    constexpr size_t kFlags = kTag + 7;
+    constexpr size_t kBytes = kTag + 12;
+    constexpr size_t kFieldsEnd = kTag + 120;
+    constexpr uint8_t kHasBytes = 0x2;
+    const size_t headerFrame = WalkFrames(lame)[0].length;
+    std::fill(lame.begin() + kFieldsEnd, lame.begin() + headerFrame, 0);
+    if (countsBytes) {
+        StoreBe<uint32_t>(&lame[kBytes], lame.size() - headerFrame);
+    } else {
+        lame[kFlags] &= ~kHasBytes;
+        std::copy(lame.begin() + kBytes + 4, lame.begin() + kFieldsEnd, lame.begin() + kBytes);
+        std::fill_n(lame.begin() + kFieldsEnd - 4, 4, 0);
     }
+    return lame;
+}
+
+// Files without a header frame, or whose header frame tells of other frames, or with more before their
+// first frame than a search for a header passes over: what changes after their first seconds shows in
+// no estimate, and a host that reads near a wrong end gets nothing, or never reaches the true one.
+TEST_F(Reading, StatesTheLengthThatItDeliversWhateverThePiecesAndWhateverComesFirst) {
+    const auto lame = [](std::vector<Word> options, double seconds, int rate = 44100, int channels = 2) {
+        return MakeLameMp3(std::move(options), rate, channels, seconds);
+    };
+    const auto cut = [](const Bytes& bytes, size_t front, size_t back) {
+        return Bytes(bytes.begin() + front, bytes.end() - back);
+    };
+    constexpr size_t kCover = 52000;
+    const Bytes cbr128 = lame({"-t", "-b128"}, 8), cbr192 = lame({"-t", "-b192"}, 8);
+    const Bytes vbr = lame({"-V2"}, 6);
+    const Bytes at44100 = lame({"-t"}, 3), mono = lame({"-t", "-m", "m", "-b64"}, 3, 44100, 1);
+    const Bytes mpeg2 = lame({"-t", "-b64", "--resample", "22.05"}, 6, 22050);
+    const struct {
+        std::string what;
+        Bytes bytes;
+        Bytes played = {};
+    } cases[] = {
+        {"128 then 192 kbit/s", cbr128 + cbr192},
+        {"192 then 128 kbit/s", cbr192 + cbr128},
+        {"128 then 192 kbit/s, each tagged", WithTag(cbr128, 3000) + WithTag(cbr192, 3000)},
+        {"ffmpeg's 128 then 192 kbit/s", MakeMp3({.seconds = 8}) + MakeMp3({.kilobits = 192, .seconds = 8})},
+        {"128 then 192 kbit/s, joined by ffmpeg without a header frame", JoinedByFfmpeg({cbr128, cbr192}, false)},
+        {"60 s of 128 then 5 s of 192 kbit/s", lame({"-t", "-b128"}, 60) + lame({"-t", "-b192"}, 5)},
+        {"128 kbit/s, then VBR", cbr128 + lame({"-t", "-V2"}, 6)},
+        {"128 kbit/s, then ABR", cbr128 + lame({"-t", "--abr", "160"}, 6)},
+        {"MPEG-2 at 64 then 32 kbit/s", mpeg2 + lame({"-t", "-b32", "--resample", "22.05"}, 6, 22050)},
+        {"VBR after 5 s of silence", MakeLameMp3({"-t", "-V2"}, 44100, 2, 4, 5)},
+        {"VBR without its first 1000 bytes", cut(vbr, 1000, 0)},
+        {"ABR", lame({"-t", "--abr", "160"}, 8)},
+        {"44100, 48000 and 44100 Hz", at44100 + lame({"-t"}, 3, 48000) + at44100, at44100},
+        {"mono, stereo and mono", mono + lame({"-t", "-b64"}, 3) + mono, mono},
+        // Its one header frame counts the frames of every piece, and ends in the first one's format.
+        {"44100, 48000 and 44100 Hz, joined by ffmpeg", JoinedByFfmpeg({vbr, lame({"-V2"}, 3, 48000), vbr}), vbr},
+        {"stereo, mono and stereo, joined by ffmpeg",
+         JoinedByFfmpeg({vbr, lame({"-V2", "-m", "m"}, 3, 44100, 1), vbr}), vbr},
+        {"a piece, then one with a cover in its tag", cbr128 + WithTag(cbr192, kCover)},
+        {"a piece, then a tag as long as ten frames, then a piece", cbr128 + TagInStep(cbr128.size(), 10) + cbr128},
+        {"cut 100 bytes into a tag with a cover", cut(WithTag(vbr, kCover), 100, 0)},
+        {"4096 zero bytes after a tag", Id3TagBytes(Id3TextBytes("TIT2", "Padded")) + Bytes(4096) + vbr},
+        {"2100 zero bytes before the audio", Bytes(2100) + cbr128},
+        {"a Xing frame of the audio frames' bytes alone", WithoutExtension(vbr, true)},
+        {"a Xing frame that counts no bytes", WithoutExtension(vbr, false)},
+        {"cut, and copied by ffmpeg", RemuxedByFfmpeg(cut(vbr, 0, 300))},
+        {"cut at a constant bit rate, and copied by ffmpeg", RemuxedByFfmpeg(cut(lame({"-b128"}, 6), 0, 300))},
+        {"ABR rebuilt by vbrfix", RebuiltByVbrfix(lame({"--abr", "160"}, 6))},
+        {"VBR at 22050 Hz rebuilt by vbrfix", RebuiltByVbrfix(lame({"-V2", "--resample", "22.05"}, 6, 22050))},
+    };
+    for (const auto& [what, bytes, played] : cases) ExpectToPlayAsMpg123Does(bytes, what, played);
 }
 
 // At this rate decoders differ over the band that lines 330 and 331 belong to, and ffmpeg loses most of
@@ -489,6 +554,12 @@ TEST_F(Reading, AnswersBrokenFilesWithAStatus) {
     EXPECT_EQ(tryOpen(Id3TagBytes(Bytes(1000))), E_FILE_READ);
     EXPECT_EQ(tryOpen(Join(Frames(10, layer2Frame))), E_FILE_OPEN);
     for (unsigned seed = 0; seed < 20; ++seed) EXPECT_TRUE(FAILED(tryOpen(NoiseBytes(20000, seed)))) << seed;
+    // Frames that no frame follows can be chance, however far the search for the first one goes.
+    const Frames lone = SplitFrames(MakeMp3({.seconds = 0.5}));
+    EXPECT_EQ(tryOpen(NoiseBytes(3000, 1) + lone[3] + NoiseBytes(3000, 2)), E_FILE_READ);
+    Bytes scattered = NoiseBytes(100, 3);
+    for (const Bytes& frame : lone) scattered = scattered + frame + NoiseBytes(5, 4);
+    EXPECT_EQ(tryOpen(scattered), E_FILE_READ);
 
     // Whatever still opens must be readable to its end.
     const Frames frames = SplitFrames(MakeMp3({44100, 2, 0, 0.5}));

@@ -19,6 +19,9 @@ constexpr int kLyrics3v1MaxBytes = 5100 + 11;
 constexpr int kMaxTrailingTags = 8;
 // Enough for the walk to fall into step with the frames before the last one.
 constexpr int64_t kTailBytes = 4 * kMaxFrameBytes;
+// Four valid headers in a row, each where the frame before ends, come by chance once in about 10^15
+// positions of random bytes.
+constexpr int kAudioRunFrames = 4;
 
 // Where the tag that ends at `end` begins, or `end` when there is none.
 int64_t StartOfApeTag(HANDLE file, int64_t end) {
@@ -105,6 +108,46 @@ WalkTotals WalkFrames(HANDLE file, int64_t start, int64_t end, uint32_t flags, i
     return totals;
 }
 
+enum class RunEnd { kFrames, kBroken, kAtEnd, kCutByEnd };
+
+struct FrameRun {
+    int frames = 1;
+    RunEnd end = RunEnd::kFrames;
+};
+
+// Up to kAudioRunFrames frames from `frame` on.
+FrameRun FollowRun(FileWindow& window, FileFrame frame, int64_t end) {
+    FrameRun run;
+    for (; run.frames < kAudioRunFrames; ++run.frames) {
+        if (frame.End() >= end) {
+            run.end = frame.End() == end ? RunEnd::kAtEnd : RunEnd::kCutByEnd;
+            return run;
+        }
+        MpegFrameHeader next;
+        if (!ParseFrameHeader(window.At(frame.End(), kFrameHeaderBytes), next)) {
+            run.end = RunEnd::kBroken;
+            return run;
+        }
+        frame = {next, frame.End()};
+    }
+    return run;
+}
+
+// Two frames that end exactly where the audio does are as unlikely to be chance as a longer run.
+bool IsRunOfAudio(const FrameRun& run, bool onlyZerosBefore) {
+    switch (run.end) {
+    case RunEnd::kFrames:
+        return true;
+    case RunEnd::kAtEnd:
+        return run.frames >= 2 || onlyZerosBefore;
+    case RunEnd::kCutByEnd:
+        return onlyZerosBefore;
+    case RunEnd::kBroken:
+        return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 HRESULT ReadNextFrameHeader(HANDLE file, MpegFrameHeader& header, bool resync, int64_t& offset) {
@@ -178,6 +221,19 @@ bool DetectTags(HANDLE file, int64_t& audioEnd, int64_t* audioStart, uint32_t* t
     return found;
 }
 
+std::optional<FileFrame> FindFirstAudioFrame(HANDLE file, int64_t start, int64_t end) {
+    FileWindow window(file, end);
+    bool onlyZerosBefore = true;
+    for (FileFrame frame{{}, start}; frame.offset + kFrameHeaderBytes <= end; ++frame.offset) {
+        const ByteSpan bytes = window.At(frame.offset, kFrameHeaderBytes);
+        if (bytes.size() < kFrameHeaderBytes) break;
+        if (ParseFrameHeader(bytes, frame.header) && IsRunOfAudio(FollowRun(window, frame, end), onlyZerosBefore))
+            return frame;
+        onlyZerosBefore &= bytes[0] == 0;
+    }
+    return std::nullopt;
+}
+
 std::optional<FileFrame> FindLastFrame(HANDLE file, int64_t start, int64_t end) {
     FileWindow window(file, end);
     FrameWalker walker(window, std::max(start, end - kTailBytes), {});
@@ -186,14 +242,18 @@ std::optional<FileFrame> FindLastFrame(HANDLE file, int64_t start, int64_t end) 
     return last;
 }
 
+FrameCount CountFrames(HANDLE file, int64_t start, int64_t end, uint32_t flags) {
+    const WalkTotals totals = WalkFrames(file, start, end, flags | kScanAsPlayed, INT64_MAX);
+    return {totals.samples, totals.bytes, totals.bitrateChanged};
+}
+
 // Up to where the decoder is fed.
 int64_t CountSamplesExact(HANDLE file, int64_t start, uint32_t flags, bool* bitrateChanged) {
     int64_t end = GetFileSize64(file);
     DetectTags(file, end, nullptr, nullptr);
-    const WalkTotals totals =
-        WalkFrames(file, start, FindAudioEnd(file, start, end), flags | kScanAsPlayed, INT64_MAX);
-    if (bitrateChanged) *bitrateChanged = totals.bitrateChanged;
-    return totals.samples;
+    const FrameCount count = CountFrames(file, start, FindAudioEnd(file, start, end), flags);
+    if (bitrateChanged) *bitrateChanged = count.bitrateChanged;
+    return count.samples;
 }
 
 // Where the walk met no change, the size tells the length, provided that the file ends in frames like the
@@ -220,8 +280,12 @@ int64_t EstimateSampleCount(HANDLE file, int64_t start, int64_t end, uint32_t fl
     return EstimateSampleCountWithBytes(file, start, end, flags | kScanAsPlayed, bitrateChanged, nullptr);
 }
 
-bool EndsInStep(const FileFrame& first, const std::optional<FileFrame>& last) {
-    return last && (FrameBitrate(last->header) != FrameBitrate(first.header) || CbrFrameNumber(first, *last));
+bool EndsInCutFrame(HANDLE file, const std::optional<FileFrame>& last, int64_t end) {
+    if (!last || last->End() >= end) return false;
+    uint8_t bytes[kFrameHeaderBytes];
+    MpegFrameHeader header;
+    return ReadExactlyAt(file, last->End(), bytes) && ParseFrameHeader(bytes, header) &&
+           HaveSameFormat(header, last->header) && last->End() + header.length > end;
 }
 
 bool EndsInFormatOf(const FileFrame& first, const std::optional<FileFrame>& last) {

@@ -32,10 +32,23 @@ int64_t SkipId3v2Tags(HANDLE file, int64_t offset, int64_t end);
 // any order, where `end` is already before an ID3v1 tag at the file's end. Taken for audio, they would
 // lengthen a length estimated from the size.
 int64_t FindAudioEnd(HANDLE file, int64_t start, int64_t end);
+// The first frame at or after `start` that audio begins with: one that begins a run of frames, each
+// where the last one ends. Bytes of other kinds, such as what is left of a tag that a download lost the
+// start of, look like a header now and then, but hardly ever like several in a row. Where nothing but zero
+// bytes comes before it, a shorter run that reaches `end` will do, so that a short file opens.
+std::optional<FileFrame> FindFirstAudioFrame(HANDLE file, int64_t start, int64_t end);
 // Moves `audioEnd` before an ID3v1 tag and `audioStart` past an ID3v2 tag, and rewinds the file.
 bool DetectTags(HANDLE file, int64_t& audioEnd, int64_t* audioStart, uint32_t* tagFlags);
 
+struct FrameCount {
+    int64_t samples = 0;
+    int64_t bytes = 0;  // Of the frames counted.
+    bool bitrateChanged = false;
+};
+
 // The walks never fail: they stop where the frames do.
+// Every frame that the decoder plays from `start`, up to `end` or to a frame of another format.
+FrameCount CountFrames(HANDLE file, int64_t start, int64_t end, uint32_t flags);
 int64_t CountSamplesExact(HANDLE file, int64_t start, uint32_t flags, bool* bitrateChanged);
 // These count when the bit rate varies early on, and otherwise go by the first frame's bit rate.
 int64_t EstimateSampleCountWithBytes(HANDLE file, int64_t start, int64_t end, uint32_t flags, bool* bitrateChanged,
@@ -50,10 +63,9 @@ std::optional<int64_t> CbrFrameNumber(const FileFrame& first, const FileFrame& f
 // The last whole frame before `end`, looked for in the file's last few frames' worth of bytes: a file
 // broken off ends in part of a frame, which the decoder leaves out. Nothing when the end holds no frame.
 std::optional<FileFrame> FindLastFrame(HANDLE file, int64_t start, int64_t end);
-// Whether the last frame, where it has the first one's bit rate, stands where a constant bit rate puts it.
-// Bytes other than frames between the two, such as a tag, put it out of step; so do more than a few files
-// joined end to end.
-bool EndsInStep(const FileFrame& first, const std::optional<FileFrame>& last);
+// Whether the bytes after the last whole frame begin a frame that `end` cuts short, which the decoder
+// leaves out.
+bool EndsInCutFrame(HANDLE file, const std::optional<FileFrame>& last, int64_t end);
 // Whether the last frame is one that the decoder plays on to from `first`. Files of another rate or
 // channels joined on end the decoder where they begin, whatever a header frame counted. Also true when
 // the end holds no frame, which tells nothing.

@@ -23,6 +23,8 @@ bool HasOnlyZerosAfter(ByteSpan frame, size_t fieldsEnd, int frameLength) {
 
 // The extension that LAME writes, and ffmpeg after it, ends with a checksum of the frame up to there.
 constexpr size_t kExtensionBytes = 36;
+constexpr size_t kExtensionMethodOffset = 9;  // The low four bits; 0 is none.
+constexpr uint8_t kExtensionMethodMask = 0x0F;
 constexpr size_t kExtensionChecksumOffset = 34;
 
 uint16_t ExtensionChecksum(ByteSpan bytes) {
@@ -34,9 +36,12 @@ uint16_t ExtensionChecksum(ByteSpan bytes) {
     return sum;
 }
 
-bool HasStaleChecksum(ByteSpan frame, size_t fieldsEnd, int frameLength) {
+bool HasWholeExtension(ByteSpan frame, size_t fieldsEnd, int frameLength) {
+    return fieldsEnd + kExtensionBytes <= std::min<size_t>(frame.size(), std::max(frameLength, 0));
+}
+
+bool HasStaleChecksum(ByteSpan frame, size_t fieldsEnd) {
     const size_t offset = fieldsEnd + kExtensionChecksumOffset;
-    if (fieldsEnd + kExtensionBytes > std::min<size_t>(frame.size(), std::max(frameLength, 0))) return false;
     return ExtensionChecksum(frame.first(offset)) != LoadBe<uint16_t>(&frame[offset]);
 }
 
@@ -77,7 +82,9 @@ bool ParseXingFrame(XingFrameInfo& info, ByteSpan frame, int* frameLength, bool 
     const size_t fieldsEnd = tagOffset + 4 + reader.Position();
     const bool hasExtension = reader.Ok() && !HasOnlyZerosAfter(frame, fieldsEnd, length);
     info.countsItself = !isInfo && reader.Ok() && !hasExtension;
-    info.isRewritten = hasExtension && HasStaleChecksum(frame, fieldsEnd, length);
+    const bool hasWholeExtension = hasExtension && HasWholeExtension(frame, fieldsEnd, length);
+    info.isRewritten = hasWholeExtension && HasStaleChecksum(frame, fieldsEnd);
+    info.isFromMuxer = hasWholeExtension && (frame[fieldsEnd + kExtensionMethodOffset] & kExtensionMethodMask) == 0;
     return true;
 }
 

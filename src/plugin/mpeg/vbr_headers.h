@@ -36,6 +36,9 @@ struct XingFrameInfo {
     // The checksum that ends an encoder's extension no longer matches: a repair tool has rewritten the
     // fields since, and such tools differ over whether their count takes in the header frame.
     bool isRewritten = false;
+    // The extension names no way of encoding: a muxer wrote the frame, not the encoder of the frames after
+    // it. ffmpeg does so also for what it copies from other files, which may be of other formats.
+    bool isFromMuxer = false;
 };
 
 inline constexpr size_t kVbriTagOffset = 36;

@@ -5,6 +5,8 @@
 #include "plugin/mpeg/vbr_info.h"
 #include "plugin/reading/tag_texts.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr size_t kAverageBlockBytes = 16384;
@@ -13,16 +15,14 @@ constexpr size_t kAverageBlockMargin = 1024;
 struct StreamLength {
     int64_t samples = 0;
     bool isVbr = false;
+    int bitrate = 0;  // The average of the frames counted; 0 where none were.
 };
 
+// Bytes may look like a header by chance, and the first frame decides the format of the whole file.
 HRESULT FindFirstFrame(HANDLE file, int64_t start, int64_t end, FileFrame& frame) {
-    frame.offset = start;
-    RETURN_IF_FAILED(ReadNextFrameHeader(file, frame.header, true, frame.offset));
-    // Bytes may look like a header by chance, and this one decides the format of the whole file.
-    FileWindow window(file, end);
-    FileFrame confirmed;
-    if (!FrameWalker(window, frame.offset, {}).Next(confirmed, kResyncPositions)) return S_OK;
-    if (frame.offset != start || !HaveSameFormat(frame.header, confirmed.header)) frame = confirmed;
+    const std::optional<FileFrame> found = FindFirstAudioFrame(file, start, end);
+    if (!found) return E_FILE_READ;
+    frame = *found;
     return S_OK;
 }
 
@@ -33,22 +33,30 @@ bool HasPlaceholderCount(const AudioLayout& layout) {
     return (HasXingFrameCount(layout) && layout.xing->frames <= 1) || (layout.vbri && layout.vbri->frames <= 1);
 }
 
+// The byte count is what shows whether a frame count is of these frames: without one, a cut or a join
+// doesn't show.
 bool HasStaleByteCount(const AudioLayout& layout) {
     int64_t declared = 0;
     if (layout.xing && (layout.xing->flags & XING_HAS_BYTES))
         declared = static_cast<uint32_t>(layout.xing->bytes);
+    else if (HasXingFrameCount(layout))
+        return true;
     else if (layout.vbri)
         declared = layout.vbri->bytes;
     else
         return false;
     const int64_t held = layout.dataEnd - layout.headerFrame;
-    return held <= UINT32_MAX && ContradictsByteCount(declared, held);
+    // A frame without an encoder's extension counts itself where it counts every byte, as ours does, and
+    // not where a repair tool counted the bytes of the audio frames alone: the count tells which.
+    const bool countsItselfUnsure = layout.xing && layout.xing->countsItself && declared != held;
+    return held <= UINT32_MAX && (ContradictsByteCount(declared, held) || countsItselfUnsure);
 }
 
 // What a header frame says of the frames after it can't be taken on trust in any of these cases, and
 // only a walk tells what the decoder will play.
 bool HasUntrustedCount(const AudioLayout& layout) {
-    return HasPlaceholderCount(layout) || HasStaleByteCount(layout) || (layout.xing && layout.xing->isRewritten);
+    return HasPlaceholderCount(layout) || HasStaleByteCount(layout) ||
+           (layout.xing && (layout.xing->isRewritten || layout.xing->isFromMuxer));
 }
 
 // A VBRI frame counts itself. A "Xing" frame says that the bit rate varies, whatever its quality field
@@ -63,39 +71,27 @@ std::optional<StreamLength> LengthFromVbrHeader(const AudioLayout& layout) {
 
 // The VBRI frame's delay is passed over at the start of what is counted here.
 StreamLength CountLength(HANDLE file, const AudioLayout& layout) {
-    StreamLength length;
-    length.samples = CountSamplesExact(file, layout.firstFrame.offset, SCAN_RESYNC, &length.isVbr);
-    if (layout.vbri)
-        length.samples = std::max<int64_t>(
-            length.samples - VbriDecodedDelay(*layout.vbri, FrameSampleRate(layout.firstFrame.header)), 0);
+    const int sampleRate = FrameSampleRate(layout.firstFrame.header);
+    const FrameCount count = CountFrames(file, layout.firstFrame.offset, layout.dataEnd, SCAN_RESYNC);
+    StreamLength length = {count.samples, count.bitrateChanged};
+    if (count.samples > 0)
+        length.bitrate = static_cast<int>(std::llround(count.bytes * 8.0 * sampleRate / count.samples));
+    if (layout.vbri) length.samples = std::max<int64_t>(length.samples - VbriDecodedDelay(*layout.vbri, sampleRate), 0);
     return length;
 }
 
-// Files joined with their tags hold tags between their frames too, which the size would take for audio,
-// so a file that begins or ends with a tag and whose frames fall out of step is counted: the pieces that
-// kept only their ID3v1 or APE tags leave those between the frames as well. Without a tag the step
-// tells too little to pay for a walk through a long file: files joined without tags also fall out of
-// step, by up to a byte at each join, and their size still tells their length to a frame.
-StreamLength EstimateLength(HANDLE file, const AudioLayout& layout, const std::optional<FileFrame>& last) {
-    const FileFrame& first = layout.firstFrame;
-    StreamLength length;
-    length.samples = EstimateSampleCount(file, first.offset, layout.dataEnd, SCAN_RESYNC, &length.isVbr);
-    if (length.isVbr) return length;
-    // A short file is cheap to count.
-    if (length.samples < kEstimateSamples) return CountLength(file, layout);
-    const bool tagged = (layout.tagFlags & FILE_TAG_ID3V2) || layout.dataEnd < GetFileSize64(file);
-    return tagged && !EndsInStep(first, last) ? CountLength(file, layout) : length;
-}
-
-// ffmpeg and the repair tools count every frame of files joined end to end, those of another rate or
-// channels too, which the decoder doesn't reach.
+// Only a header frame can spare a walk through the file, and only where nothing shows that it describes
+// other frames than these: what the size tells is of the first frames alone, and files are joined of
+// pieces of other bit rates, or begin with seconds of silence. ffmpeg and the repair tools count every
+// frame of files joined end to end, those of another rate or channels too, which the decoder doesn't
+// reach, and ffmpeg a last frame that a cut left short, which the decoder leaves out.
 StreamLength MeasureLength(HANDLE file, const AudioLayout& layout, uint32_t mode) {
-    if ((mode & MP3_LENGTH_EXACT) || HasUntrustedCount(layout)) return CountLength(file, layout);
+    const std::optional<StreamLength> declared = LengthFromVbrHeader(layout);
+    if (!declared || (mode & MP3_LENGTH_EXACT) || HasUntrustedCount(layout)) return CountLength(file, layout);
     const std::optional<FileFrame> last = FindLastFrame(file, layout.firstFrame.offset, layout.dataEnd);
-    if (!EndsInFormatOf(layout.firstFrame, last)) return CountLength(file, layout);
-    if (const std::optional<StreamLength> declared = LengthFromVbrHeader(layout)) return *declared;
-    if (mode & (MP3_LENGTH_ESTIMATE_WITH_BYTES | MP3_LENGTH_ESTIMATE)) return EstimateLength(file, layout, last);
-    return {ExtrapolateSampleCount(layout.dataEnd - layout.firstFrame.offset, layout.firstFrame.header), false};
+    if (!EndsInFormatOf(layout.firstFrame, last) || EndsInCutFrame(file, last, layout.dataEnd))
+        return CountLength(file, layout);
+    return *declared;
 }
 
 void TakeFormat(const MpegFrameHeader& header, Mp3FileInfo& info) {
@@ -142,7 +138,10 @@ HRESULT ReadMp3FileInfo(HANDLE file, const AudioLayout& layout, Mp3FileInfo& inf
     if (SUCCEEDED(status)) {
         TakeFormat(layout.firstFrame.header, info);
         const StreamLength length = MeasureLength(file, layout, info.lengthMode);
-        if (length.isVbr) TakeAverageBitrate(file, layout, info);
+        if (length.isVbr && length.bitrate > 0)
+            info.bitrate = length.bitrate;
+        else if (length.isVbr)
+            TakeAverageBitrate(file, layout, info);
         info.SetLength(length.samples);
         info.isVbr = length.isVbr;
     }

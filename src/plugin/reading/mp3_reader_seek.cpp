@@ -68,8 +68,13 @@ void Mp3Reader::BuildSeekIndex() {
         BuildSeekIndexFromVbriToc(*layout_.vbri);
 }
 
-// One frame out of place shows that arithmetic can't number this file's frames; walks will have to.
+// One frame out of place shows that arithmetic can't number this file's frames; walks will have to. So
+// does a last frame that arithmetic numbers otherwise than the length counts it: bytes between the
+// frames, such as a tag, can be as long as frames and leave the frames after them in step.
 void Mp3Reader::BuildSeekIndexCbr() {
+    const std::optional<FileFrame> last = FindLastFrame(file_.Get(), layout_.firstFrame.offset, layout_.dataEnd);
+    const std::optional<int64_t> lastNumber = last ? CbrFrameNumber(layout_.firstFrame, *last) : std::nullopt;
+    if (!lastNumber || (*lastNumber + 1) * last->header.samples != info_.Length()) return;
     FileWindow window(file_.Get(), layout_.dataEnd);
     SeekIndex index = index_;
     FileFrame frame = layout_.firstFrame;

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int32_t kMinSniffBytes = 9;
 constexpr size_t kMinTaggedSniffBytes = 14;
+constexpr size_t kSniffWindowBytes = 4096;
 
 // From the bytes that the host read when they hold all of them, else from the file.
 bool ReadSniffBytes(HANDLE file, ByteSpan firstBytes, int64_t offset, MutableByteSpan out, size_t& size) {
@@ -26,7 +27,8 @@ bool ReadSniffBytes(HANDLE file, ByteSpan firstBytes, int64_t offset, MutableByt
 
 // A tagger may leave a second tag or zero padding before the audio, and some tools pad a file that has
 // no tag at all; the reader plays on past them, so the header looked at is where the reader's search
-// would find it. Other bytes still refuse the file.
+// would find it. Zero bytes say nothing of a file, and are passed over however many there are; other
+// bytes still refuse the file, since these few bytes answer for files of every kind.
 bool ReadFirstHeader(HANDLE file, ByteSpan firstBytes, uint8_t (&header)[kFrameHeaderBytes]) {
     const bool tagged = HasTextAt(firstBytes, 0, "ID3");
     if (!tagged && firstBytes[0] != 0) {
@@ -34,15 +36,19 @@ bool ReadFirstHeader(HANDLE file, ByteSpan firstBytes, uint8_t (&header)[kFrameH
         return true;
     }
     if (tagged && firstBytes.size() < kMinTaggedSniffBytes) return false;
-    const int64_t audio = tagged ? SkipId3v2Tags(file, 0, GetFileSize64(file)) : 0;
-    uint8_t window[kResyncPositions + kFrameHeaderBytes - 1];
-    size_t size = 0;
-    if (!ReadSniffBytes(file, firstBytes, audio, window, size)) return false;
-    const size_t padding = std::find_if(window, window + std::min<size_t>(size, kResyncPositions),
-                                        [](uint8_t byte) { return byte != 0; }) - window;
-    if (padding + sizeof header > size) return false;
-    std::copy_n(&window[padding], sizeof header, header);
-    return true;
+    const int64_t fileSize = GetFileSize64(file);
+    uint8_t window[kSniffWindowBytes];
+    for (int64_t offset = 0;;) {
+        offset = SkipId3v2Tags(file, offset, fileSize);
+        size_t size = 0;
+        if (!ReadSniffBytes(file, firstBytes, offset, window, size) || size < sizeof header) return false;
+        const size_t padding = std::find_if(window, window + size, [](uint8_t byte) { return byte != 0; }) - window;
+        if (padding == 0) {
+            std::copy_n(window, sizeof header, header);
+            return true;
+        }
+        offset += padding;
+    }
 }
 
 }  // namespace
