@@ -132,7 +132,7 @@ TEST(HostileStream, OpensThatTheServerHoldsUp) {
         ComPtr<INetMp3Source> source;
         CheckedPlugin().Create<INetMp3Factory>()->OpenUrl(&source, LoopbackServer(body).Url().c_str(), 0);
     }
-    for (const auto& [name, sendsHead, script] : StallingServers(body, release)) {
+    for (const auto& [name, sendsHead, fallsSilent, script] : StallingServers(body, release)) {
         release = false;
         const LoopbackServer server(script);
         const std::set<unsigned long> before = ThreadIds();

@@ -84,7 +84,8 @@ TEST_F(NetworkControl, PausingHoldsTheSamplesBackAndStoppingEndsThem) {
     WaitForMoreSamples(listener);
     EXPECT_EQ(source.StopDecode(), E_FAIL);
     EXPECT_EQ(source.StopDecode(), S_OK);
-    EXPECT_EQ(listener.Start(), S_FALSE);
+    // The download has ended with the decoding, and a host mustn't wait for another end.
+    EXPECT_EQ(listener.Start(), E_FAIL);
     EXPECT_EQ(listener.Milestones(), (Statuses{6, 1, 7, 3, 4}));
 }
 
@@ -188,18 +189,20 @@ TEST(NetworkSilence, ASourceWhoseServerFellSilentLetsGoAtOnce) {
 }
 
 // A host's call can't be interrupted, and under Wine nothing ends a wait for a server that holds back,
-// so the open gives up by itself, and leaves the download to end with the server's close.
+// so the open gives up by itself, and leaves the download to end with the server's close: after 5 s of
+// silence, or 30 s in all.
 TEST(NetworkSilence, AnOpenThatTheServerHoldsUpFailsInTime) {
     const test::Bytes mp3 = test::MakeMp3({.kilobits = 128, .seconds = 2});
     std::atomic<bool> release = false;
-    for (const auto& [name, sendsHead, script] : test::StallingServers(mp3, release)) {
+    for (const auto& [name, sendsHead, fallsSilent, script] : test::StallingServers(mp3, release)) {
         release = false;
         const LoopbackServer server(script);
         Listener listener;
         const DWORD start = GetTickCount();
         EXPECT_EQ(listener.Open(server.Url()), E_FILE_READ) << name;
         const DWORD took = GetTickCount() - start;
-        EXPECT_LT(took, 15000u) << name;
+        EXPECT_LT(took, fallsSilent ? 6000u : 31000u) << name;
+        EXPECT_GE(took, fallsSilent ? 5000u : 30000u) << name;
         // One that never answered didn't get so far as to be opened.
         EXPECT_EQ(listener.Milestones(), sendsHead ? (Statuses{6, 1, 7, 16}) : (Statuses{6})) << name;
         EXPECT_FALSE(listener.SinkIsHeld()) << name << ": the download still holds the host's sink";

@@ -313,17 +313,25 @@ TEST(Network, WhatIsNoStreamFailsTheOpenWithItsStatus) {
     Bytes cutTag = MakeTag(30000);
     cutTag.resize(20000);
 
+    // An error page is no stream even where its body is one: it never reaches the head.
+    const Statuses refusedByTheServer = {6};
     const struct {
         const char* name;
         Bytes body;
         HRESULT result;
         Statuses statuses = {6, 1, 7, 16};
+        std::string status = "200 OK";
     } cases[] = {
         {"server full", ToBytes("ICY 400 Server Full\r\n"), E_BUSY, {6, 1, 7, 10, 16}},
         {"server full, at length", ToBytes("ICY 400 Server Full\r\n" + page), E_FILE_OPEN, {6, 1, 7, 10, 16}},
         {"an empty body", {}, S_FALSE},
         {"a short page", ToBytes(page.substr(0, 100)), E_FILE_OPEN},
         {"a long page", ToBytes(page), E_FILE_OPEN},
+        {"not found, with a page", ToBytes(page), E_FILE_OPEN, refusedByTheServer, "404 Not Found"},
+        {"not found, with a stream", mp3, E_FILE_OPEN, refusedByTheServer, "404 Not Found"},
+        {"a server error, with a stream", mp3, E_FILE_OPEN, refusedByTheServer, "500 Internal Server Error"},
+        {"unauthorized, with a stream", mp3, E_FILE_OPEN, refusedByTheServer, "401 Unauthorized"},
+        {"unavailable, with a stream", mp3, E_FILE_OPEN, refusedByTheServer, "503 Service Unavailable"},
         {"only a tag", MakeTag(3000), E_FILE_OPEN},
         {"a tag that is cut off", cutTag, E_FILE_OPEN},
         {"a tag too large", MakeTag(33 << 20) + mp3, E_FILE_OPEN},
@@ -333,7 +341,7 @@ TEST(Network, WhatIsNoStreamFailsTheOpenWithItsStatus) {
     for (const auto& c : cases) {
         const test::CaseTrace traced(c.name);
         const LoopbackServer server([&](const Connection& client) {
-            client.SendHead(c.body.size() == page.size() ? "404 Not Found" : "200 OK");
+            client.SendHead(c.status);
             client.Send(c.body);
         });
         Listener listener;
@@ -355,7 +363,8 @@ TEST(Network, ASourceThatFoundNothingCanBeOpenedElsewhere) {
     int64_t duration;
     EXPECT_EQ(listener.source->GetDuration(&duration), E_FAIL);
     EXPECT_EQ(listener.source->GetStream(&listener.stream, 0), E_FAIL);
-    EXPECT_EQ(listener.Start(), S_OK);
+    // Nothing would end a decoding that it said had started.
+    EXPECT_EQ(listener.Start(), E_FILE_OPEN);
     EXPECT_EQ(listener.source->StopDecode(), S_OK);
 
     const LoopbackServer server(MakeMp3({.seconds = 0.3}));
