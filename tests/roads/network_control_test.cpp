@@ -4,7 +4,9 @@
 #include "tests/support/process_use.h"
 
 #include <atomic>
+#include <cstdio>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -208,6 +210,63 @@ TEST(NetworkSilence, AnOpenThatTheServerHoldsUpFailsInTime) {
         EXPECT_FALSE(listener.SinkIsHeld()) << name << ": the download still holds the host's sink";
         release = true;
     }
+}
+
+// Under Wine nothing ends a download that a server holds up, so only 8 may be at once, each keeping little
+// more than its thread; the opens beyond them fail at once. All is given back when the servers close.
+TEST(NetworkSilence, ManyOpensThatServersHoldUpCostABoundedShareOfTheProcess) {
+    const test::Bytes mp3 = test::MakeMp3({.kilobits = 128, .seconds = 2});
+    std::atomic<bool> release = false;
+    // WinINet's first use, and the first guarded thread, start threads that stay.
+    Listener().Open(LoopbackServer(mp3).Url());
+    for (const auto& [name, sendsHead, fallsSilent, script] : test::StallingServers(mp3, release)) {
+        // The others hold an open for 30 s, and leave nothing behind when they have.
+        if (!fallsSilent) continue;
+        release = false;
+        // It answers one request at a time, and leaves the others unanswered.
+        const LoopbackServer server(script);
+        const std::set<unsigned long> before = test::ThreadIds();
+        const int handles = test::CountOpenHandles();
+        const size_t memory = test::CommittedPrivateBytes();
+
+        constexpr int kOpens = 20;
+        std::vector<HRESULT> results(kOpens);
+        std::vector<DWORD> took(kOpens);
+        std::vector<std::thread> hosts;
+        for (int i = 0; i < kOpens; ++i) {
+            hosts.emplace_back([&, i] {
+                const DWORD start = GetTickCount();
+                results[i] = Listener().Open(server.Url());
+                took[i] = GetTickCount() - start;
+            });
+        }
+        for (std::thread& host : hosts) host.join();
+        std::set<unsigned long> left;
+        std::ranges::set_difference(test::ThreadIds(), before, std::inserter(left, left.end()));
+        const int moreHandles = test::CountOpenHandles() - handles;
+        const auto moreMemory = static_cast<int64_t>(test::CommittedPrivateBytes() - memory);
+        std::printf("%s: %zu threads, %d handles, %lld KB left\n", name, left.size(), moreHandles,
+                    static_cast<long long>(moreMemory / 1024));
+
+        for (int i = 0; i < kOpens; ++i) {
+            EXPECT_TRUE(results[i] == E_FILE_READ || results[i] == E_BUSY) << name << ": " << results[i];
+            EXPECT_LT(took[i], results[i] == E_BUSY ? 1000u : 6000u) << name;
+        }
+        // One that connected may be held up besides, since it was under way when its open failed.
+        EXPECT_GE(std::ranges::count(results, E_BUSY), kOpens - 9) << name;
+        EXPECT_LE(left.size(), 9u) << name;
+        EXPECT_LE(moreHandles, 9 * 10) << name;
+        // Under Wine each thread has its whole stack committed, and a megabyte at least.
+        EXPECT_LT(moreMemory, 9 * (3 << 20)) << name;
+
+        release = true;
+        WaitUntil([&] { return test::HaveEnded(left); }, "the downloads to end");
+        // WinINet keeps a connection that a server closed without an answer for a minute, but nothing else.
+        Sleep(1000);
+        std::printf("%s: %d handles after\n", name, test::CountOpenHandles() - handles);
+        EXPECT_LE(test::CountOpenHandles(), handles + 9) << name;
+    }
+    EXPECT_EQ(Listener().Open(LoopbackServer(mp3).Url()), S_OK);
 }
 
 TEST_F(NetworkControl, ASourceMayBeReleasedWhileItsThreadIsHeldUpInTheSink) {

@@ -45,8 +45,8 @@ HRESULT NetBlockRing::Open(const wchar_t* url, uint32_t blockSize, bool tempCopy
     Shutdown();
     // The download of an earlier open still uses what a second would set up.
     if (thread_) return E_UNEXPECTED;
-    if (heldUpCount_ >= kMostHeldUp) return E_BUSY;
     if (!mutex_.Create()) return E_FAIL;
+    if (const Lock lock(mutex_); !CountAsHeldUp(true)) return E_BUSY;
     blockSize_ = blockSize;
     HRESULT status = StartDownload(url, tempCopy);
     if (SUCCEEDED(status)) status = AwaitConnection(connectBy);
@@ -123,6 +123,10 @@ HRESULT NetBlockRing::Close() {
 void NetBlockRing::Shutdown() {
     SignalStop(S_OK);
     if (!JoinDownload()) return LetGoOfAllButTheRead();
+    {
+        const Lock lock(mutex_);
+        UncountAsHeldUp();
+    }
     url_.Reset();
     internet_.Reset();
 
@@ -164,7 +168,23 @@ void NetBlockRing::LetGoOfAllButTheRead() {
     Empty();
     for (GlobalBlock& block : blocks_) block.Reset();
     tempCopy_.Delete();
-    if (!downloadEnded_ && !std::exchange(heldUp_, true)) ++heldUpCount_;
+    // A download that was under way when its ring closed may take the count beyond the limit.
+    if (!downloadEnded_) CountAsHeldUp(false);
+}
+
+// Under the lock.
+bool NetBlockRing::CountAsHeldUp(bool withinLimit) {
+    if (counted_) return true;
+    for (int count = heldUpCount_;;) {
+        if (withinLimit && count >= kMostHeldUp) return false;
+        if (heldUpCount_.compare_exchange_weak(count, count + 1)) break;
+    }
+    counted_ = true;
+    return true;
+}
+
+void NetBlockRing::UncountAsHeldUp() {
+    if (std::exchange(counted_, false)) --heldUpCount_;
 }
 
 DWORD NetBlockRing::DownloadThread(void* argument) {
@@ -179,7 +199,7 @@ void NetBlockRing::EndDownload(HRESULT result) {
     SignalStop(result);
     const Lock lock(mutex_);
     downloadEnded_ = true;
-    if (std::exchange(heldUp_, false)) --heldUpCount_;
+    UncountAsHeldUp();
 }
 
 // Under Wine, the only sign of what the server does while the request is open.
@@ -207,7 +227,10 @@ HRESULT NetBlockRing::ConnectAndDownload() {
     }
     connectResult_ = result;
     SetEvent(connected_.Get());
-    return SUCCEEDED(result) ? Download() : result;
+    if (FAILED(result)) return result;
+    // Connected in time, to a consumer that still waits: reads that follow are ended by it.
+    if (const Lock lock(mutex_); running_) UncountAsHeldUp();
+    return Download();
 }
 
 // Redirects are followed here rather than by WinINet, which under Wine follows a server that sends it to

@@ -38,8 +38,9 @@ public:
     static constexpr DWORD kReceiveTimeoutMs = 5000;
     // As many as a browser follows, or more.
     static constexpr int kMostRedirects = 20;
-    // Downloads that a server holds up after their rings were closed, in the whole process. Under Wine each
-    // keeps a thread and its connection until the server closes; beyond these an open fails with E_BUSY.
+    // Downloads that a server may hold up at once in the whole process: those still connecting, and those
+    // that outlived their ring's close. Under Wine each keeps a thread and its connection until the server
+    // closes; an open beyond these fails with E_BUSY at once.
     static constexpr int kMostHeldUp = 8;
     static int CountHeldUp() { return heldUpCount_; }
 
@@ -93,6 +94,8 @@ private:
     void Shutdown();
     bool JoinDownload();
     void LetGoOfAllButTheRead();
+    bool CountAsHeldUp(bool withinLimit);
+    void UncountAsHeldUp();
     static DWORD WINAPI DownloadThread(void* ring);
     void EndDownload(HRESULT result);
     static void CALLBACK OnInternetStatus(HINTERNET, DWORD_PTR ring, DWORD status, void*, DWORD);
@@ -142,7 +145,7 @@ private:
     int64_t bytesHandedOut_ = 0;
     int64_t bytesCopied_ = 0;
     bool downloadEnded_ = false;
-    bool heldUp_ = false;  // Counted in `heldUpCount_`.
+    bool counted_ = false;  // In `heldUpCount_`.
 
     static inline std::atomic<int> heldUpCount_ = 0;
 };
