@@ -51,7 +51,7 @@ void Play(const std::wstring& url) {
     sink.emplace(format.nChannels, [](int64_t, std::span<const int16_t> samples) { return Rms(samples) >= 0; });
     stream->SetSink(&*sink);
     ASSERT_EQ(source->StartDecode(0, 0, 0, 0, nullptr), S_OK);
-    WaitForSingleObject(ended.Get(), INFINITE);
+    if (WaitForSingleObject(ended.Get(), 60000) != WAIT_OBJECT_0) throw host::Failure(url, "never ended");
 }
 
 TEST(HostileStream, Heads) {

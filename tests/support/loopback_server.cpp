@@ -9,6 +9,7 @@ namespace {
 
 constexpr DWORD kPollMs = 5;
 constexpr size_t kLargestSend = 16384;
+constexpr uint64_t kLongestConnectionMs = 120000;
 
 // The server polls, because under Wine a blocked send doesn't always learn that its client has gone.
 void SetBlocking(SOCKET socket, bool blocking) {
@@ -29,12 +30,15 @@ void ReadRequest(SOCKET client) {
 
 }  // namespace
 
+Connection::Connection(uintptr_t socket) : socket_(socket), since_(GetTickCount64()) {}
+
 bool Connection::Send(std::span<const uint8_t> bytes) const {
     return Send(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool Connection::Send(std::string_view text) const {
     while (!text.empty()) {
+        if (GetTickCount64() - since_ > kLongestConnectionMs) return false;
         const int count = send(socket_, text.data(), std::min(text.size(), kLargestSend), 0);
         if (count > 0)
             text.remove_prefix(count);

@@ -12,9 +12,10 @@ namespace test {
 
 class Connection {
 public:
-    explicit Connection(uintptr_t socket) : socket_(socket) {}
+    explicit Connection(uintptr_t socket);
 
-    // False when the client has gone.
+    // False when the client has gone, or the connection has lasted two minutes: a script that sends until
+    // its client goes ends by then, even where the client is held up and never goes.
     bool Send(std::span<const uint8_t> bytes) const;
     bool Send(std::string_view text) const;
     // A head without a length: the body ends with the connection.
@@ -22,6 +23,7 @@ public:
 
 private:
     uintptr_t socket_;
+    uint64_t since_;
 };
 
 // Serves one connection at a time, and closes each when the script returns. Under Wine nothing but that
