@@ -196,19 +196,41 @@ TEST(NetworkSilence, ASourceWhoseServerFellSilentLetsGoAtOnce) {
 TEST(NetworkSilence, AnOpenThatTheServerHoldsUpFailsInTime) {
     const test::Bytes mp3 = test::MakeMp3({.kilobits = 128, .seconds = 2});
     std::atomic<bool> release = false;
-    for (const auto& [name, sendsHead, fallsSilent, script] : test::StallingServers(mp3, release)) {
-        release = false;
-        const LoopbackServer server(script);
-        Listener listener;
-        const DWORD start = GetTickCount();
-        EXPECT_EQ(listener.Open(server.Url()), E_FILE_READ) << name;
-        const DWORD took = GetTickCount() - start;
-        EXPECT_LT(took, fallsSilent ? 6000u : 31000u) << name;
-        EXPECT_GE(took, fallsSilent ? 5000u : 30000u) << name;
+    const std::vector<test::StallingServer> servers = test::StallingServers(mp3, release);
+    struct Opened {
+        HRESULT result;
+        DWORD took;
+        Statuses milestones;
+        bool sinkIsHeld;
+    };
+    // At once, since some take half a minute.
+    std::vector<Opened> opened(servers.size());
+    std::atomic<size_t> done = 0;
+    std::vector<std::thread> hosts;
+    for (size_t i = 0; i < servers.size(); ++i) {
+        hosts.emplace_back([&, i] {
+            const LoopbackServer server(servers[i].script);
+            Listener listener;
+            const DWORD start = GetTickCount();
+            const HRESULT result = listener.Open(server.Url());
+            opened[i] = {result, GetTickCount() - start, listener.Milestones(), listener.SinkIsHeld()};
+            ++done;
+            // The first to finish mustn't let the others' servers go.
+            while (!release) Sleep(10);
+        });
+    }
+    WaitUntil([&] { return done == servers.size(); }, "the opens");
+    release = true;
+    for (std::thread& host : hosts) host.join();
+
+    for (size_t i = 0; i < servers.size(); ++i) {
+        const auto& [name, sendsHead, fallsSilent, script] = servers[i];
+        EXPECT_EQ(opened[i].result, E_FILE_READ) << name;
+        EXPECT_LT(opened[i].took, fallsSilent ? 6000u : 31000u) << name;
+        EXPECT_GE(opened[i].took, fallsSilent ? 5000u : 30000u) << name;
         // One that never answered didn't get so far as to be opened.
-        EXPECT_EQ(listener.Milestones(), sendsHead ? (Statuses{6, 1, 7, 16}) : (Statuses{6})) << name;
-        EXPECT_FALSE(listener.SinkIsHeld()) << name << ": the download still holds the host's sink";
-        release = true;
+        EXPECT_EQ(opened[i].milestones, sendsHead ? (Statuses{6, 1, 7, 16}) : (Statuses{6})) << name;
+        EXPECT_FALSE(opened[i].sinkIsHeld) << name << ": the download still holds the host's sink";
     }
 }
 

@@ -65,7 +65,7 @@ HRESULT NetBlockRing::StartDownload(const wchar_t* url, bool tempCopy) {
     if (!internet_) return E_FILE_OPEN;
     if (!urlText_.Assign(std::span(url, StrLen(url) + 1))) return E_OUTOFMEMORY;
     // Set here, so that Windows keeps them from the request on and not only for the body. Wine ignores
-    // them; its status calls tell when the request has gone, from which on silence counts.
+    // them; its status calls tell how far the request has come, which the open's wait goes by.
     SetReceiveTimeOut(internet_.Get());
     InternetSetStatusCallbackW(internet_.Get(), OnInternetStatus);
 
@@ -77,7 +77,7 @@ HRESULT NetBlockRing::StartDownload(const wchar_t* url, bool tempCopy) {
     bytesCopied_ = 0;
     firstFill_ = true;
     silentSince_ = 0;
-    requestSentAt_ = 0;
+    progressAt_ = GetTickCount64();
     downloadEnded_ = false;
     threadShare_ = weak_from_this().lock();
     if (!threadShare_) return E_UNEXPECTED;
@@ -93,8 +93,9 @@ HRESULT NetBlockRing::StartDownload(const wchar_t* url, bool tempCopy) {
     return S_OK;
 }
 
-// A server that doesn't answer in time is left to the download thread, which ends when it gives up. It may
-// take its time to be reached, but once it has the request, it is silent as long as no answer has come.
+// A server that doesn't answer in time is left to the download thread, which ends when it gives up. Finding
+// the server, reaching it, sending the request and the answer's coming each tell of progress; 5 s without
+// any is silence.
 HRESULT NetBlockRing::AwaitConnection(Deadline by) {
     const HANDLE events[] = {connected_.Get(), stop_.Get()};
     for (;;) {
@@ -103,7 +104,7 @@ HRESULT NetBlockRing::AwaitConnection(Deadline by) {
         if (signalled == WAIT_OBJECT_0) return connectResult_;
         // A crash of the download thread stops the ring before it connects.
         if (signalled == WAIT_OBJECT_0 + 1) return FAILED(threadResult_) ? threadResult_.load() : E_FILE_OPEN;
-        if (GetTickCount64() >= by || HasFallenSilent(requestSentAt_)) break;
+        if (GetTickCount64() >= by || HasFallenSilent(progressAt_)) break;
     }
     SignalStop(E_FILE_READ);
     return E_FILE_READ;
@@ -203,9 +204,8 @@ void NetBlockRing::EndDownload(HRESULT result) {
 }
 
 // Under Wine, the only sign of what the server does while the request is open.
-void CALLBACK NetBlockRing::OnInternetStatus(HINTERNET, DWORD_PTR ring, DWORD status, void*, DWORD) {
-    if (ring && (status == INTERNET_STATUS_REQUEST_SENT || status == INTERNET_STATUS_RESPONSE_RECEIVED))
-        reinterpret_cast<NetBlockRing*>(ring)->requestSentAt_ = GetTickCount64();
+void CALLBACK NetBlockRing::OnInternetStatus(HINTERNET, DWORD_PTR ring, DWORD, void*, DWORD) {
+    if (ring) reinterpret_cast<NetBlockRing*>(ring)->progressAt_ = GetTickCount64();
 }
 
 // As text, since the number form of the query stops at 4 GB.

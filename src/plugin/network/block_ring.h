@@ -45,9 +45,10 @@ public:
     static int CountHeldUp() { return heldUpCount_; }
 
     // Connects and starts the download. With `tempCopy` all of it is also written to a temporary file.
-    // A server that is silent for the receive time-out after the request, or hasn't answered by `connectBy`,
-    // fails it with E_FILE_READ; one that answers with another HTTP status than a success fails it with
-    // E_FILE_OPEN. The ring must be owned by a shared_ptr, since the download thread takes a share.
+    // One that makes no progress for the receive time-out, in finding or reaching the server or in hearing
+    // from it, or hasn't been answered by `connectBy`, fails with E_FILE_READ; one that answers with another HTTP
+    // status than a success fails it with E_FILE_OPEN. The ring must be owned by a shared_ptr, since the download
+    // thread takes a share.
     HRESULT Open(const wchar_t* url, uint32_t blockSize, bool tempCopy, Deadline connectBy = kNoDeadline);
     // Stops the download and, unless its thread is held up in a read, frees all. The consumer must be
     // done with its block. A thread that is held up frees the rest when it ends. The status sink is let go
@@ -121,8 +122,8 @@ private:
     std::atomic<int64_t> contentLength_ = -1;  // Set with `url_`.
     // When the download began to wait for the server without a byte since; 0 while it doesn't wait.
     std::atomic<uint64_t> silentSince_ = 0;
-    // When the last request was sent, or its answer began to come; 0 before the first.
-    std::atomic<uint64_t> requestSentAt_ = 0;
+    // When WinINet last told of progress with the request, from the start of the download on.
+    std::atomic<uint64_t> progressAt_ = 0;
     UniqueHandle thread_;
     DWORD threadId_ = 0;
     std::shared_ptr<NetBlockRing> threadShare_;  // Until the thread has taken it.
