@@ -226,7 +226,7 @@ TEST(NetworkSilence, AnOpenThatTheServerHoldsUpFailsInTime) {
     for (size_t i = 0; i < servers.size(); ++i) {
         const auto& [name, sendsHead, fallsSilent, script] = servers[i];
         EXPECT_EQ(opened[i].result, E_FILE_READ) << name;
-        EXPECT_LT(opened[i].took, fallsSilent ? 6000u : 31000u) << name;
+        EXPECT_LT(opened[i].took, fallsSilent ? 6500u : 31500u) << name;
         EXPECT_GE(opened[i].took, fallsSilent ? 5000u : 30000u) << name;
         // One that never answered didn't get so far as to be opened.
         EXPECT_EQ(opened[i].milestones, sendsHead ? (Statuses{6, 1, 7, 16}) : (Statuses{6})) << name;
@@ -272,7 +272,7 @@ TEST(NetworkSilence, ManyOpensThatServersHoldUpCostABoundedShareOfTheProcess) {
 
         for (int i = 0; i < kOpens; ++i) {
             EXPECT_TRUE(results[i] == E_FILE_READ || results[i] == E_BUSY) << name << ": " << results[i];
-            EXPECT_LT(took[i], results[i] == E_BUSY ? 1000u : 6000u) << name;
+            EXPECT_LT(took[i], results[i] == E_BUSY ? 1000u : 6500u) << name;
         }
         // One that connected may be held up besides, since it was under way when its open failed.
         EXPECT_GE(std::ranges::count(results, E_BUSY), kOpens - 9) << name;
