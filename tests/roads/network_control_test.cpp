@@ -266,7 +266,7 @@ TEST(NetworkSilence, ManyOpensThatServersHoldUpCostABoundedShareOfTheProcess) {
         std::set<unsigned long> left;
         std::ranges::set_difference(test::ThreadIds(), before, std::inserter(left, left.end()));
         const int moreHandles = test::CountOpenHandles() - handles;
-        const auto moreMemory = static_cast<int64_t>(test::CommittedPrivateBytes() - memory);
+        const int64_t moreMemory = static_cast<int64_t>(test::CommittedPrivateBytes()) - static_cast<int64_t>(memory);
         std::printf("%s: %zu threads, %d handles, %lld KB left\n", name, left.size(), moreHandles,
                     static_cast<long long>(moreMemory / 1024));
 
@@ -285,7 +285,6 @@ TEST(NetworkSilence, ManyOpensThatServersHoldUpCostABoundedShareOfTheProcess) {
         WaitUntil([&] { return test::HaveEnded(left); }, "the downloads to end");
         // WinINet keeps a connection that a server closed without an answer for a minute, but nothing else.
         Sleep(1000);
-        std::printf("%s: %d handles after\n", name, test::CountOpenHandles() - handles);
         EXPECT_LE(test::CountOpenHandles(), handles + 9) << name;
     }
     EXPECT_EQ(Listener().Open(LoopbackServer(mp3).Url()), S_OK);
