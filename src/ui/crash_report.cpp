@@ -32,8 +32,9 @@ HANDLE FindRuntimeHeap() {
 //
 // A fault may also come while the crashed thread holds a lock that the report and the box need: a heap's,
 // when the heap was already damaged, or the loader's. Nothing can be shown then, and the host would wait for
-// ever. So the reporter first takes each of them and lets go, and only that tells the crashed thread to wait
-// for the box; a thread that doesn't hear so in time ends the process, as the fault would have unhandled.
+// ever; so would a box already shown for an earlier fault, which can't close without them. So before it
+// waits for anything, each crashed thread has a prober of the report's own take each of them and let go; a
+// thread that doesn't hear so in time ends the process, as the fault would have unhandled.
 class CrashReporter {
 public:
     // Null when the thread can't be had.
@@ -43,14 +44,16 @@ public:
         return reporter;
     }
 
-    // On the crashed thread. One at a time: a second waits for the first box to close.
+    // On the crashed thread. One at a time: a second waits for the first box to close, once it is known
+    // that the box can close.
     void Report(EXCEPTION_POINTERS* exception, const char* threadLabel) {
+        // Ending the process allocates nothing and takes no lock of ours.
+        if (!AreTheLocksFree()) TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
         WaitForSingleObject(turn_.Get(), INFINITE);
         // Left set when the thread before was ended while it waited.
         ResetEvent(ready_.Get());
         ResetEvent(reported_.Get());
         request_ = {exception, threadLabel, GetCurrentThreadId()};
-        // Ending the process allocates nothing and takes no lock of ours.
         if (SignalObjectAndWait(requested_.Get(), ready_.Get(), kReadyPatienceMs, FALSE) != WAIT_OBJECT_0)
             TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
         WaitForSingleObject(reported_.Get(), INFINITE);
@@ -68,10 +71,9 @@ private:
     static CrashReporter* Start() {
         // Its first answer looks the function up, which a thread short of stack can't afford.
         IsDebuggerAttached();
+        // Never freed either, since one of its threads may have started before the other failed.
         auto* reporter = new (std::nothrow) CrashReporter;
-        if (reporter && reporter->Run()) return reporter;
-        delete reporter;
-        return nullptr;
+        return reporter && reporter->Run() ? reporter : nullptr;
     }
 
     bool Run() {
@@ -79,13 +81,38 @@ private:
         requested_.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
         ready_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         reported_.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-        if (!turn_ || !requested_ || !ready_ || !reported_) return false;
+        probeTurn_.Reset(CreateMutexW(nullptr, FALSE, nullptr));
+        probeRequested_.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        probed_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        if (!turn_ || !requested_ || !ready_ || !reported_ || !probeTurn_ || !probeRequested_ || !probed_) return false;
         runtimeHeap_ = FindRuntimeHeap();
         // The thread runs our code for as long as the process lives, so the module must stay.
         HMODULE pinned = nullptr;
         GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                            reinterpret_cast<const wchar_t*>(&ExceptionReportFilter), &pinned);
-        return static_cast<bool>(UniqueHandle(CreateThread(nullptr, 0, ReportThread, this, 0, nullptr)));
+        return UniqueHandle(CreateThread(nullptr, 0, ProbeThread, this, 0, nullptr)) &&
+               UniqueHandle(CreateThread(nullptr, 0, ReportThread, this, 0, nullptr));
+    }
+
+    // False when the locks weren't had in time, as when the calling thread holds one. Crashed threads
+    // probe one at a time, and a probe that is held up means that the process is ending.
+    bool AreTheLocksFree() {
+        const DWORD turn = WaitForSingleObject(probeTurn_.Get(), kReadyPatienceMs);
+        if (turn != WAIT_OBJECT_0 && turn != WAIT_ABANDONED) return false;
+        ResetEvent(probed_.Get());
+        const bool probed =
+            SignalObjectAndWait(probeRequested_.Get(), probed_.Get(), kReadyPatienceMs, FALSE) == WAIT_OBJECT_0;
+        ReleaseMutex(probeTurn_.Get());
+        return probed;
+    }
+
+    static DWORD WINAPI ProbeThread(void* argument) {
+        auto& self = *static_cast<CrashReporter*>(argument);
+        for (;;) {
+            WaitForSingleObject(self.probeRequested_.Get(), INFINITE);
+            self.TakeAndLetGoOfTheLocks();
+            SetEvent(self.probed_.Get());
+        }
     }
 
     static DWORD WINAPI ReportThread(void* argument) {
@@ -105,7 +132,6 @@ private:
         FormatExceptionReport(report, kReportCapacity, request_.threadLabel, request_.exception, 0, request_.threadId);
         wchar_t wideReport[kReportCapacity];
         AnsiToWide(wideReport, report);
-        TakeAndLetGoOfTheLocks();
         SetEvent(ready_.Get());
 
         ClearErrorState();
@@ -127,6 +153,9 @@ private:
     UniqueHandle requested_;
     UniqueHandle ready_;  // The reporter has all that the box needs.
     UniqueHandle reported_;
+    UniqueHandle probeTurn_;
+    UniqueHandle probeRequested_;
+    UniqueHandle probed_;
     Request request_ = {};
     HANDLE runtimeHeap_ = nullptr;
 };

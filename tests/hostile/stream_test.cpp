@@ -16,6 +16,7 @@
 #include <atomic>
 #include <iterator>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -51,7 +52,7 @@ void Play(const std::wstring& url) {
     sink.emplace(format.nChannels, [](int64_t, std::span<const int16_t> samples) { return Rms(samples) >= 0; });
     stream->SetSink(&*sink);
     ASSERT_EQ(source->StartDecode(0, 0, 0, 0, nullptr), S_OK);
-    WaitForSingleObject(ended.Get(), INFINITE);
+    if (WaitForSingleObject(ended.Get(), 60000) != WAIT_OBJECT_0) throw host::Failure(url, "never ended");
 }
 
 TEST(HostileStream, Heads) {
@@ -132,21 +133,33 @@ TEST(HostileStream, OpensThatTheServerHoldsUp) {
         ComPtr<INetMp3Source> source;
         CheckedPlugin().Create<INetMp3Factory>()->OpenUrl(&source, LoopbackServer(body).Url().c_str(), 0);
     }
-    for (const auto& [name, sendsHead, script] : StallingServers(body, release)) {
-        release = false;
-        const LoopbackServer server(script);
-        const std::set<unsigned long> before = ThreadIds();
-        std::set<unsigned long> started;
-        {
-            const auto factory = CheckedPlugin().Create<INetMp3Factory>();
-            ComPtr<INetMp3Source> source;
-            EXPECT_TRUE(FAILED(factory->OpenUrl(&source, server.Url().c_str(), 0))) << name;
-            std::ranges::set_difference(ThreadIds(), before, std::inserter(started, started.end()));
-        }
-        Sleep(500);
-        release = true;
-        WaitUntil([&] { return HaveEnded(started); }, name);
+    // At once, since some take half a minute.
+    const std::set<unsigned long> before = ThreadIds();
+    const std::vector<StallingServer> servers = StallingServers(body, release);
+    std::vector<HRESULT> results(servers.size(), S_OK);
+    std::vector<std::thread> hosts;
+    std::atomic<size_t> failed = 0;
+    for (size_t i = 0; i < servers.size(); ++i) {
+        hosts.emplace_back([&, i] {
+            const LoopbackServer server(servers[i].script);
+            {
+                const auto factory = CheckedPlugin().Create<INetMp3Factory>();
+                ComPtr<INetMp3Source> source;
+                results[i] = factory->OpenUrl(&source, server.Url().c_str(), 0);
+            }
+            ++failed;
+            // The first to finish mustn't let the others' servers go.
+            while (!release) Sleep(10);
+        });
     }
+    WaitUntil([&] { return failed == servers.size(); }, "the opens");
+    std::set<unsigned long> started;
+    std::ranges::set_difference(ThreadIds(), before, std::inserter(started, started.end()));
+    Sleep(500);
+    release = true;
+    for (std::thread& host : hosts) host.join();
+    WaitUntil([&] { return HaveEnded(started); }, "the downloads to end");
+    for (size_t i = 0; i < servers.size(); ++i) EXPECT_TRUE(FAILED(results[i])) << servers[i].name;
 }
 
 // A source that found nothing may be opened again, and its host may let go of it from a status of that open.

@@ -152,6 +152,45 @@ TEST(BlockRing, AServerSilentForTheReceiveTimeOutEndsTheDownloadWithAReadError) 
     }
 }
 
+// No secure server is at hand, so the plain one on the loopback address stands in for one: the ring asks
+// for https, and its request is made for http. What was asked for in secret mustn't go on in the clear.
+TEST(BlockRing, ARedirectFromASecureAddressLeadsOnlyToAnotherSecureOne) {
+    static const auto openUrl =
+        FindExport<decltype(&InternetOpenUrlW)>(GetModuleHandleW(L"wininet"), "InternetOpenUrlW");
+    const ImportHook hook(
+        GetModuleHandleW(nullptr), "InternetOpenUrlW",
+        +[](HINTERNET internet, const wchar_t* url, const wchar_t* headers, DWORD length, DWORD flags,
+            DWORD_PTR context) WINAPI {
+            std::wstring plain = url;
+            if (plain.starts_with(L"https:")) plain.erase(4, 1);
+            return openUrl(internet, plain.c_str(), headers, length, flags, context);
+        });
+    const Bytes body = CountingBytes(3000);
+    for (const bool toSecure : {true, false}) {
+        std::atomic<int> requests = 0;
+        std::wstring next;
+        const LoopbackServer server([&](const test::Connection& client) {
+            if (requests++ > 0) {
+                client.SendHead();
+                client.Send(body);
+            } else {
+                client.SendHead("302 Found", "Location: " + std::string(next.begin(), next.end()) + "\r\n");
+            }
+        });
+        const std::wstring plain = server.Url();
+        const std::wstring secure = L"https" + plain.substr(4);
+        next = (toSecure ? secure : plain) + L"?next";
+        const auto ring = std::make_shared<NetBlockRing>();
+        if (toSecure) {
+            ASSERT_EQ(ring->Open(secure.c_str(), 1000, false), S_OK);
+            EXPECT_TRUE(ReadAll(*ring) == body);
+        } else {
+            EXPECT_EQ(ring->Open(secure.c_str(), 1000, false), E_FILE_OPEN);
+            EXPECT_EQ(requests, 1);
+        }
+    }
+}
+
 // Wine takes the options and ignores them, so all that can be seen is that they are set.
 TEST(BlockRing, BothReceiveTimeOutsAreSet) {
     static std::map<DWORD, DWORD> options;

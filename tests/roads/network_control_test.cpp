@@ -4,7 +4,9 @@
 #include "tests/support/process_use.h"
 
 #include <atomic>
+#include <cstdio>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -84,7 +86,8 @@ TEST_F(NetworkControl, PausingHoldsTheSamplesBackAndStoppingEndsThem) {
     WaitForMoreSamples(listener);
     EXPECT_EQ(source.StopDecode(), E_FAIL);
     EXPECT_EQ(source.StopDecode(), S_OK);
-    EXPECT_EQ(listener.Start(), S_FALSE);
+    // The download has ended with the decoding, and a host mustn't wait for another end.
+    EXPECT_EQ(listener.Start(), E_FAIL);
     EXPECT_EQ(listener.Milestones(), (Statuses{6, 1, 7, 3, 4}));
 }
 
@@ -188,23 +191,103 @@ TEST(NetworkSilence, ASourceWhoseServerFellSilentLetsGoAtOnce) {
 }
 
 // A host's call can't be interrupted, and under Wine nothing ends a wait for a server that holds back,
-// so the open gives up by itself, and leaves the download to end with the server's close.
+// so the open gives up by itself, and leaves the download to end with the server's close: after 5 s of
+// silence, or 30 s in all.
 TEST(NetworkSilence, AnOpenThatTheServerHoldsUpFailsInTime) {
     const test::Bytes mp3 = test::MakeMp3({.kilobits = 128, .seconds = 2});
     std::atomic<bool> release = false;
-    for (const auto& [name, sendsHead, script] : test::StallingServers(mp3, release)) {
-        release = false;
-        const LoopbackServer server(script);
-        Listener listener;
-        const DWORD start = GetTickCount();
-        EXPECT_EQ(listener.Open(server.Url()), E_FILE_READ) << name;
-        const DWORD took = GetTickCount() - start;
-        EXPECT_LT(took, 15000u) << name;
-        // One that never answered didn't get so far as to be opened.
-        EXPECT_EQ(listener.Milestones(), sendsHead ? (Statuses{6, 1, 7, 16}) : (Statuses{6})) << name;
-        EXPECT_FALSE(listener.SinkIsHeld()) << name << ": the download still holds the host's sink";
-        release = true;
+    const std::vector<test::StallingServer> servers = test::StallingServers(mp3, release);
+    struct Opened {
+        HRESULT result;
+        DWORD took;
+        Statuses milestones;
+        bool sinkIsHeld;
+    };
+    // At once, since some take half a minute.
+    std::vector<Opened> opened(servers.size());
+    std::atomic<size_t> done = 0;
+    std::vector<std::thread> hosts;
+    for (size_t i = 0; i < servers.size(); ++i) {
+        hosts.emplace_back([&, i] {
+            const LoopbackServer server(servers[i].script);
+            Listener listener;
+            const DWORD start = GetTickCount();
+            const HRESULT result = listener.Open(server.Url());
+            opened[i] = {result, GetTickCount() - start, listener.Milestones(), listener.SinkIsHeld()};
+            ++done;
+            // The first to finish mustn't let the others' servers go.
+            while (!release) Sleep(10);
+        });
     }
+    WaitUntil([&] { return done == servers.size(); }, "the opens");
+    release = true;
+    for (std::thread& host : hosts) host.join();
+
+    for (size_t i = 0; i < servers.size(); ++i) {
+        const auto& [name, sendsHead, fallsSilent, script] = servers[i];
+        EXPECT_EQ(opened[i].result, E_FILE_READ) << name;
+        EXPECT_LT(opened[i].took, fallsSilent ? 6500u : 31500u) << name;
+        EXPECT_GE(opened[i].took, fallsSilent ? 5000u : 30000u) << name;
+        // One that never answered didn't get so far as to be opened.
+        EXPECT_EQ(opened[i].milestones, sendsHead ? (Statuses{6, 1, 7, 16}) : (Statuses{6})) << name;
+        EXPECT_FALSE(opened[i].sinkIsHeld) << name << ": the download still holds the host's sink";
+    }
+}
+
+// Under Wine nothing ends a download that a server holds up, so only 8 may be at once, each keeping little
+// more than its thread; the opens beyond them fail at once. All is given back when the servers close.
+TEST(NetworkSilence, ManyOpensThatServersHoldUpCostABoundedShareOfTheProcess) {
+    const test::Bytes mp3 = test::MakeMp3({.kilobits = 128, .seconds = 2});
+    std::atomic<bool> release = false;
+    // WinINet's first use, and the first guarded thread, start threads that stay.
+    Listener().Open(LoopbackServer(mp3).Url());
+    for (const auto& [name, sendsHead, fallsSilent, script] : test::StallingServers(mp3, release)) {
+        // The others hold an open for 30 s, and leave nothing behind when they have.
+        if (!fallsSilent) continue;
+        release = false;
+        // It answers one request at a time, and leaves the others unanswered.
+        const LoopbackServer server(script);
+        const std::set<unsigned long> before = test::ThreadIds();
+        const int handles = test::CountOpenHandles();
+        const size_t memory = test::CommittedPrivateBytes();
+
+        constexpr int kOpens = 20;
+        std::vector<HRESULT> results(kOpens);
+        std::vector<DWORD> took(kOpens);
+        std::vector<std::thread> hosts;
+        for (int i = 0; i < kOpens; ++i) {
+            hosts.emplace_back([&, i] {
+                const DWORD start = GetTickCount();
+                results[i] = Listener().Open(server.Url());
+                took[i] = GetTickCount() - start;
+            });
+        }
+        for (std::thread& host : hosts) host.join();
+        std::set<unsigned long> left;
+        std::ranges::set_difference(test::ThreadIds(), before, std::inserter(left, left.end()));
+        const int moreHandles = test::CountOpenHandles() - handles;
+        const int64_t moreMemory = static_cast<int64_t>(test::CommittedPrivateBytes()) - static_cast<int64_t>(memory);
+        std::printf("%s: %zu threads, %d handles, %lld KB left\n", name, left.size(), moreHandles,
+                    static_cast<long long>(moreMemory / 1024));
+
+        for (int i = 0; i < kOpens; ++i) {
+            EXPECT_TRUE(results[i] == E_FILE_READ || results[i] == E_BUSY) << name << ": " << results[i];
+            EXPECT_LT(took[i], results[i] == E_BUSY ? 1000u : 6500u) << name;
+        }
+        // One that connected may be held up besides, since it was under way when its open failed.
+        EXPECT_GE(std::ranges::count(results, E_BUSY), kOpens - 9) << name;
+        EXPECT_LE(left.size(), 9u) << name;
+        EXPECT_LE(moreHandles, 9 * 10) << name;
+        // Under Wine each thread has its whole stack committed, and a megabyte at least.
+        EXPECT_LT(moreMemory, 9 * (3 << 20)) << name;
+
+        release = true;
+        WaitUntil([&] { return test::HaveEnded(left); }, "the downloads to end");
+        // WinINet keeps a connection that a server closed without an answer for a minute, but nothing else.
+        Sleep(1000);
+        EXPECT_LE(test::CountOpenHandles(), handles + 9) << name;
+    }
+    EXPECT_EQ(Listener().Open(LoopbackServer(mp3).Url()), S_OK);
 }
 
 TEST_F(NetworkControl, ASourceMayBeReleasedWhileItsThreadIsHeldUpInTheSink) {

@@ -5,7 +5,6 @@
 #include "tests/support/stack_overflow.h"
 
 #include <malloc.h>
-
 #include <iterator>
 
 namespace {
@@ -34,6 +33,8 @@ TEST(NetworkCrashGui, ADecodeThreadThatRunsOutOfStackIsReportedAndTheNextStreamP
 }
 
 constexpr wchar_t kHeldLockVariable[] = L"KELMP3_TEST_HELD_LOCK";
+// The exit code of a child whose fault was passed on instead of reported, or that ended in another way.
+constexpr DWORD kFaultPassedOn = 0xFA17;
 
 using LockLoaderFunction = LONG(WINAPI*)(ULONG flags, ULONG* disposition, ULONG_PTR* cookie);
 
@@ -49,13 +50,25 @@ void TakeLock(const std::wstring& lock) {
     }
 }
 
+// A fault that the report passes on reaches the process's last filter, which ends the process in a way of
+// its own, so that it can't be taken for the reporter's end.
+void EndAFaultPassedOnApart() {
+    SetUnhandledExceptionFilter(+[](EXCEPTION_POINTERS*) WINAPI -> LONG {
+        TerminateProcess(GetCurrentProcess(), kFaultPassedOn);
+        return EXCEPTION_CONTINUE_SEARCH;
+    });
+}
+
+void Fault() { asm volatile("movl $1, 0x10"); }
+
 // In the process that is to end: it plays a stream whose sink faults while it holds the lock.
 void CrashHolding(const std::wstring& lock) {
+    EndAFaultPassedOnApart();
     const test::LoopbackServer station(test::MakeMp3({.kilobits = 128, .seconds = 2}));
     Listener listener;
     listener.afterSamples = [&] {
         TakeLock(lock);
-        asm volatile("movl $1, 0x10");
+        Fault();
         return true;
     };
     ASSERT_EQ(listener.Open(station.Url()), S_OK);
@@ -64,36 +77,77 @@ void CrashHolding(const std::wstring& lock) {
     Sleep(120000);
 }
 
-// Each in a process of its own, which is this program run again for this test alone.
-TEST(NetworkCrash, AFaultWhileHoldingALockThatTheReportNeedsEndsTheProcess) {
-    wchar_t held[32] = {};
-    if (GetEnvironmentVariableW(kHeldLockVariable, held, std::size(held)) > 0) return CrashHolding(held);
+// In the process that is to end: one stream's sink faults, and while its report is shown, another's faults
+// holding the process heap, without which the box can't close.
+void CrashTwice() {
+    EndAFaultPassedOnApart();
+    const test::LoopbackServer station(test::MakeMp3({.kilobits = 128, .seconds = 2}));
+    Listener first, second;
+    first.afterSamples = [] {
+        Fault();
+        return true;
+    };
+    second.afterSamples = [] {
+        while (!FindWindowW(nullptr, L"MP3 Plug-In")) Sleep(10);
+        TakeLock(L"process heap");
+        Fault();
+        return true;
+    };
+    ASSERT_EQ(first.Open(station.Url()), S_OK);
+    ASSERT_EQ(second.Open(station.Url()), S_OK);
+    second.Start();
+    first.Start();
+    Sleep(120000);
+}
 
+// This test alone, run again in a process of its own that is told `what` through the variable; its exit code,
+// or STILL_ACTIVE when it hadn't ended within 30 s.
+DWORD RunAgainApart(const wchar_t* what) {
     wchar_t program[MAX_PATH];
     GetModuleFileNameW(nullptr, program, MAX_PATH);
     const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string(test.test_suite_name()) + "." + test.name();
-    for (const wchar_t* lock : {L"process heap", L"runtime heap", L"loader"}) {
-        std::wstring command =
-            L"\"" + std::wstring(program) + L"\" --gtest_filter=" + std::wstring(filter.begin(), filter.end());
-        SetEnvironmentVariableW(kHeldLockVariable, lock);
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process = {};
-        const BOOL started =
-            CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
-        SetEnvironmentVariableW(kHeldLockVariable, nullptr);
-        ASSERT_TRUE(started) << lock;
-        const UniqueHandle child(process.hProcess);
-        CloseHandle(process.hThread);
+    std::wstring command =
+        L"\"" + std::wstring(program) + L"\" --gtest_filter=" + std::wstring(filter.begin(), filter.end());
+    SetEnvironmentVariableW(kHeldLockVariable, what);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    const BOOL started =
+        CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableW(kHeldLockVariable, nullptr);
+    if (!started) return 0;
+    const UniqueHandle child(process.hProcess);
+    CloseHandle(process.hThread);
+    if (WaitForSingleObject(child.Get(), 30000) != WAIT_OBJECT_0) {
+        TerminateProcess(child.Get(), 1);
+        return STILL_ACTIVE;
+    }
+    DWORD exitCode = 0;
+    GetExitCodeProcess(child.Get(), &exitCode);
+    return exitCode;
+}
 
-        const bool ended = WaitForSingleObject(child.Get(), 30000) == WAIT_OBJECT_0;
-        EXPECT_TRUE(ended) << lock << ": the process still waits for the report";
-        if (!ended) TerminateProcess(child.Get(), 1);
-        DWORD exitCode = 0;
-        GetExitCodeProcess(child.Get(), &exitCode);
+std::wstring ToldApart() {
+    wchar_t told[32] = {};
+    return GetEnvironmentVariableW(kHeldLockVariable, told, std::size(told)) > 0 ? told : L"";
+}
+
+// The process ends with the fault's own code, as it would have without a report.
+TEST(NetworkCrash, AFaultWhileHoldingALockThatTheReportNeedsEndsTheProcess) {
+    if (const std::wstring held = ToldApart(); !held.empty()) return CrashHolding(held);
+    for (const wchar_t* lock : {L"process heap", L"runtime heap", L"loader"}) {
+        const DWORD exitCode = RunAgainApart(lock);
+        EXPECT_NE(exitCode, STILL_ACTIVE) << lock << ": the process still waits for the report";
         EXPECT_EQ(exitCode, EXCEPTION_ACCESS_VIOLATION) << lock;
     }
+}
+
+TEST(NetworkCrashGui, ASecondFaultThatHoldsTheHeapWhileTheFirstIsReportedEndsTheProcess) {
+    if (!ToldApart().empty()) return CrashTwice();
+    const DWORD exitCode = RunAgainApart(L"twice");
+    EXPECT_NE(exitCode, STILL_ACTIVE) << "the process still waits for the first report";
+    EXPECT_EQ(exitCode, EXCEPTION_ACCESS_VIOLATION);
 }
 
 }  // namespace

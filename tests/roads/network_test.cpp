@@ -52,6 +52,8 @@ Pcm Play(const LoopbackServer& server) {
     if (!listener.source) return {};
     const Pcm samples = listener.PlayToEnd();
     EXPECT_EQ(listener.Milestones(), (Statuses{6, 1, 7, 3, 4}));
+    // The stream is used up, and a host that waited for another end would wait for ever.
+    EXPECT_EQ(listener.Start(), E_FAIL);
     return samples;
 }
 
@@ -130,6 +132,18 @@ TEST(Network, ADroppedConnectionEndsDecodingAfterWhatArrived) {
     EXPECT_TRUE(AreEqual(Play(server), expected));
 }
 
+// Sends `body` after the head at a steady `bytesPerSecond`, a tenth of a second's worth at a time.
+LoopbackServer::Script Paced(const Bytes& body, size_t bytesPerSecond) {
+    return [&body, bytesPerSecond](const Connection& client) {
+        client.SendHead();
+        const size_t piece = std::max<size_t>(bytesPerSecond / 10, 1);
+        for (size_t sent = 0;
+             sent < body.size() && client.Send(std::span(body).subspan(sent, std::min(piece, body.size() - sent)));
+             sent += piece)
+            Sleep(100);
+    };
+}
+
 // Within 1 in 16 bits, as decoders may round apart.
 testing::AssertionResult SoundAlike(const Pcm& heard, const Pcm& expected) {
     if (heard.size() != expected.size() || expected.empty())
@@ -137,6 +151,53 @@ testing::AssertionResult SoundAlike(const Pcm& heard, const Pcm& expected) {
     const int difference = test::MaxDifference(heard, expected);
     if (difference > 1) return testing::AssertionFailure() << "samples differ by up to " << difference;
     return testing::AssertionSuccess();
+}
+
+// A server slower than its stream makes the host wait, but never loses it a sample: each read is handed on
+// as it comes, and the stream that opened downloads to its end. The open gives up only where the server is
+// silent for 5 s or takes 30 s in all, so a big picture in the tag over a slow link still opens.
+TEST(Network, AStreamFromASlowServerPlaysAllThatItSent) {
+    const Bytes mp3 = MakeMp3({.kilobits = 128, .seconds = 0.6});
+    const struct {
+        const char* name;
+        Bytes body;
+        size_t bytesPerSecond;
+    } cases[] = {
+        {"a station at 8 kbit/s, at its own pace",
+         MakeMp3({.sampleRate = 16000, .channels = 1, .kilobits = 8, .seconds = 12}), 1000},
+        {"128 kbit/s over a link of 9.6 kbit/s", mp3, 1200},
+        {"a picture of 1 MB in the tag, over 100 KB/s", MakeTag(1 << 20) + mp3, 100'000},
+    };
+    for (const auto& c : cases) {
+        const test::CaseTrace traced(c.name);
+        const LoopbackServer server(Paced(c.body, c.bytesPerSecond));
+        Listener listener;
+        const DWORD start = GetTickCount();
+        ASSERT_EQ(listener.Open(server.Url()), S_OK);
+        // A station is heard once the first frames came, not after a block of them.
+        const DWORD opened = GetTickCount() - start;
+        if (c.body.size() < (1 << 20)) {
+            EXPECT_LT(opened, 5000u);
+        }
+        EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), JudgedByMpg123(c.body)));
+    }
+}
+
+// The receive time-out ends the stream, and what came before it is played, however little of a block it was.
+TEST(Network, AServerThatFallsSilentHasAllThatItSentPlayed) {
+    const Bytes mp3 = MakeMp3({.kilobits = 32, .seconds = 10});
+    const std::vector<test::WalkedFrame> frames = test::WalkFrames(mp3);
+    const Bytes half(mp3.begin(), mp3.begin() + frames[frames.size() / 2].offset);
+    std::atomic<bool> release = false;
+    const LoopbackServer server([&](const Connection& client) {
+        client.SendHead();
+        client.Send(half);
+        for (int waited = 0; !release && waited < 30000; waited += 10) Sleep(10);
+    });
+    Listener listener;
+    ASSERT_EQ(listener.Open(server.Url()), S_OK);
+    EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), JudgedByMpg123(half)));
+    release = true;
 }
 
 // LAME begins every file with a header frame, which holds no audio.
@@ -169,41 +230,46 @@ TEST(Network, AStreamOfACutJoinedOrRepairedFileStatesNoLengthThatItDoesNotDelive
     const Bytes vbr = test::MakeLameMp3({"-V2"}, 44100, 2, 6);
     const Bytes cbr = test::MakeLameMp3({"-b128"}, 44100, 2, 6);
     const auto cut = [](const Bytes& bytes) { return Bytes(bytes.begin(), bytes.end() - 300); };
-    enum Told { kExactly, kNothingWithALength };
+    const Bytes vbrfixed = test::RebuiltByVbrfix(test::MakeLameMp3({"-t", "-V2"}, 44100, 2, 6));
     struct Case {
         std::string name;
         Bytes bytes;
-        Told told;
-        Bytes played = {};  // Where the stream ends before its bytes do.
+        // Without a length nothing shows a cut or a join, and the stream states the length of the file that
+        // its header frame describes: these bytes, unless given.
+        Bytes described = {};
+        bool contradicted = false;  // By its length, when that is stated: then it states none.
+        Bytes played = {};          // Where the stream ends before its bytes do.
+        int64_t framesMiscounted = 0;
     };
     std::vector<Case> cases = {
-        {"lame -V2", vbr, kExactly},
-        {"lame -V2 behind a tag", MakeTag(3000) + vbr, kExactly},
-        {"lame -V2, cut", cut(vbr), kNothingWithALength},
-        {"lame -b128, cut", cut(cbr), kNothingWithALength},
-        {"lame -V2, joined", vbr + vbr, kNothingWithALength},
-        {"lame -V2, 48000 Hz joined on", vbr + test::MakeLameMp3({"-V2"}, 48000, 2, 2), kNothingWithALength, vbr},
-        {"mp3val of a cut", test::RebuiltByMp3val(cut(vbr)), kExactly},
-        {"mp3val of a cut at a constant bit rate", test::RebuiltByMp3val(cut(cbr)), kExactly},
-        {"mp3val of two joined", test::RebuiltByMp3val(vbr + vbr), kExactly},
-        {"vbrfix", test::RebuiltByVbrfix(test::MakeLameMp3({"-t", "-V2"}, 44100, 2, 6)), kNothingWithALength},
+        {"lame -V2", vbr},
+        {"lame -V2 behind a tag", MakeTag(3000) + vbr},
+        {"ffmpeg's Xing frame", MakeMp3({.kilobits = 0, .seconds = 6, .xing = true})},
+        {"lame -V2, cut", cut(vbr), vbr, true},
+        {"lame -b128, cut", cut(cbr), cbr, true},
+        {"lame -V2, joined", vbr + vbr, vbr, true},
+        {"lame -V2, 48000 Hz joined on", vbr + test::MakeLameMp3({"-V2"}, 48000, 2, 2), vbr, true, vbr},
+        {"mp3val of a cut", test::RebuiltByMp3val(cut(vbr))},
+        {"mp3val of a cut at a constant bit rate", test::RebuiltByMp3val(cut(cbr))},
+        {"mp3val of two joined", test::RebuiltByMp3val(vbr + vbr)},
+        // It counts 627 bytes more than it holds, and a frame less than it plays.
+        {"vbrfix", vbrfixed, {}, true, {}, -1},
     };
     if (test::HasXingMuxer()) {
         const Bytes muxed = test::MakeXingMuxedMp3(44100, 2, 6);
-        cases.push_back({"xingmux", muxed, kExactly});
-        cases.push_back({"xingmux, cut", cut(muxed), kNothingWithALength});
+        cases.push_back({"xingmux", muxed});
+        cases.push_back({"xingmux, cut", cut(muxed), muxed, true});
     }
-    for (const auto& [name, bytes, told, played] : cases) {
-        const Pcm judged = JudgedByMpg123(played.empty() ? bytes : played);
+    for (const auto& c : cases) {
+        const Pcm judged = JudgedByMpg123(c.played.empty() ? c.bytes : c.played);
+        const Pcm described = c.described.empty() ? judged : JudgedByMpg123(c.described);
+        const int64_t describedLength = SamplesToTime(described.size() / 2 + c.framesMiscounted * 1152, 44100);
         for (const bool statesLength : {false, true}) {
-            // Without a length, nothing shows a cut or a join, and those streams state what their header says.
-            if (told != kExactly && !statesLength) continue;
-            const std::string what = name + (statesLength ? ", with its length" : ", without a length");
-            const LoopbackServer server(bytes, statesLength);
+            const std::string what = c.name + (statesLength ? ", with its length" : ", without a length");
+            const LoopbackServer server(c.bytes, statesLength);
             Listener listener;
             ASSERT_EQ(listener.Open(server.Url()), S_OK) << what;
-            const int64_t delivered = SamplesToTime(judged.size() / 2, 44100);
-            EXPECT_EQ(DurationOf(listener), told == kExactly ? delivered : 0) << what;
+            EXPECT_EQ(DurationOf(listener), statesLength && c.contradicted ? 0 : describedLength) << what;
             EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), judged)) << what;
         }
     }
@@ -313,17 +379,25 @@ TEST(Network, WhatIsNoStreamFailsTheOpenWithItsStatus) {
     Bytes cutTag = MakeTag(30000);
     cutTag.resize(20000);
 
+    // An error page is no stream even where its body is one: it never reaches the head.
+    const Statuses refusedByTheServer = {6};
     const struct {
         const char* name;
         Bytes body;
         HRESULT result;
         Statuses statuses = {6, 1, 7, 16};
+        std::string status = "200 OK";
     } cases[] = {
         {"server full", ToBytes("ICY 400 Server Full\r\n"), E_BUSY, {6, 1, 7, 10, 16}},
         {"server full, at length", ToBytes("ICY 400 Server Full\r\n" + page), E_FILE_OPEN, {6, 1, 7, 10, 16}},
         {"an empty body", {}, S_FALSE},
         {"a short page", ToBytes(page.substr(0, 100)), E_FILE_OPEN},
         {"a long page", ToBytes(page), E_FILE_OPEN},
+        {"not found, with a page", ToBytes(page), E_FILE_OPEN, refusedByTheServer, "404 Not Found"},
+        {"not found, with a stream", mp3, E_FILE_OPEN, refusedByTheServer, "404 Not Found"},
+        {"a server error, with a stream", mp3, E_FILE_OPEN, refusedByTheServer, "500 Internal Server Error"},
+        {"unauthorized, with a stream", mp3, E_FILE_OPEN, refusedByTheServer, "401 Unauthorized"},
+        {"unavailable, with a stream", mp3, E_FILE_OPEN, refusedByTheServer, "503 Service Unavailable"},
         {"only a tag", MakeTag(3000), E_FILE_OPEN},
         {"a tag that is cut off", cutTag, E_FILE_OPEN},
         {"a tag too large", MakeTag(33 << 20) + mp3, E_FILE_OPEN},
@@ -333,7 +407,7 @@ TEST(Network, WhatIsNoStreamFailsTheOpenWithItsStatus) {
     for (const auto& c : cases) {
         const test::CaseTrace traced(c.name);
         const LoopbackServer server([&](const Connection& client) {
-            client.SendHead(c.body.size() == page.size() ? "404 Not Found" : "200 OK");
+            client.SendHead(c.status);
             client.Send(c.body);
         });
         Listener listener;
@@ -355,7 +429,8 @@ TEST(Network, ASourceThatFoundNothingCanBeOpenedElsewhere) {
     int64_t duration;
     EXPECT_EQ(listener.source->GetDuration(&duration), E_FAIL);
     EXPECT_EQ(listener.source->GetStream(&listener.stream, 0), E_FAIL);
-    EXPECT_EQ(listener.Start(), S_OK);
+    // Nothing would end a decoding that it said had started.
+    EXPECT_EQ(listener.Start(), E_FILE_OPEN);
     EXPECT_EQ(listener.source->StopDecode(), S_OK);
 
     const LoopbackServer server(MakeMp3({.seconds = 0.3}));

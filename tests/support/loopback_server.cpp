@@ -9,6 +9,7 @@ namespace {
 
 constexpr DWORD kPollMs = 5;
 constexpr size_t kLargestSend = 16384;
+constexpr uint64_t kLongestConnectionMs = 120000;
 
 // The server polls, because under Wine a blocked send doesn't always learn that its client has gone.
 void SetBlocking(SOCKET socket, bool blocking) {
@@ -29,12 +30,15 @@ void ReadRequest(SOCKET client) {
 
 }  // namespace
 
+Connection::Connection(uintptr_t socket) : socket_(socket), since_(GetTickCount64()) {}
+
 bool Connection::Send(std::span<const uint8_t> bytes) const {
     return Send(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool Connection::Send(std::string_view text) const {
     while (!text.empty()) {
+        if (GetTickCount64() - since_ > kLongestConnectionMs) return false;
         const int count = send(socket_, text.data(), std::min(text.size(), kLargestSend), 0);
         if (count > 0)
             text.remove_prefix(count);
@@ -105,21 +109,39 @@ std::vector<StallingServer> StallingServers(const Bytes& body, const std::atomic
     const auto holdOn = [&release] {
         for (int waited = 0; !release && waited < kMostMs; waited += 10) Sleep(10);
     };
+    // Paced, so that what the client keeps of it stays within reason.
+    const auto sendFor = [&release](const Connection& client, auto piece) {
+        for (int waited = 0; !release && waited < kMostMs && client.Send(piece(waited)); waited += 10) Sleep(10);
+    };
     return {
-        {"takes the request and answers nothing", false, [holdOn](const Connection&) { holdOn(); }},
-        {"falls silent after 3000 bytes", true,
+        {"takes the request and answers nothing", false, true, [holdOn](const Connection&) { holdOn(); }},
+        {"sends header lines without end", false, true,
+         [sendFor](const Connection& client) {
+             client.Send("HTTP/1.1 200 OK\r\n");
+             sendFor(client, [](int) { return "X-Filler: " + std::string(1000, 'x') + "\r\n"; });
+         }},
+        {"falls silent after 3000 bytes", true, true,
          [&body, holdOn](const Connection& client) {
              client.SendHead();
              client.Send(std::span(body).first(std::min<size_t>(body.size(), 3000)));
              holdOn();
          }},
-        {"sends a byte every 100 ms", true,
+        {"sends a byte every 100 ms", true, false,
          [&body, &release](const Connection& client) {
              client.SendHead();
              for (size_t sent = 0; !release && sent < std::min<size_t>(body.size(), kMostMs / kTrickleMs) &&
                                    client.Send(std::span(body).subspan(sent, 1));
                   ++sent)
                  Sleep(kTrickleMs);
+         }},
+        {"sends a tag of almost 32 MB at 100 KB/s", true, false,
+         [sendFor](const Connection& client) {
+             constexpr uint32_t kTagBytes = (32 << 20) - 1024;
+             client.SendHead();
+             // ID3v2.3, no flags, and the size in seven bits a byte.
+             client.Send(std::string("ID3\3\0\0", 6) + char(kTagBytes >> 21 & 0x7F) + char(kTagBytes >> 14 & 0x7F) +
+                         char(kTagBytes >> 7 & 0x7F) + char(kTagBytes & 0x7F));
+             sendFor(client, [](int) { return std::string(1000, '\0'); });
          }},
     };
 }

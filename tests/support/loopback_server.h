@@ -12,9 +12,10 @@ namespace test {
 
 class Connection {
 public:
-    explicit Connection(uintptr_t socket) : socket_(socket) {}
+    explicit Connection(uintptr_t socket);
 
-    // False when the client has gone.
+    // False when the client has gone, or the connection has lasted two minutes: a script that sends until
+    // its client goes ends by then, even where the client is held up and never goes.
     bool Send(std::span<const uint8_t> bytes) const;
     bool Send(std::string_view text) const;
     // A head without a length: the body ends with the connection.
@@ -22,6 +23,7 @@ public:
 
 private:
     uintptr_t socket_;
+    uint64_t since_;
 };
 
 // Serves one connection at a time, and closes each when the script returns. Under Wine nothing but that
@@ -47,11 +49,13 @@ private:
 };
 
 // Scripts of servers that hold a client up, each until `release` is set or a minute has passed: one that
-// takes the request and answers nothing, one that falls silent after its head and 3000 bytes of `body`,
-// and one that sends a byte of it every 100 ms.
+// takes the request and answers nothing, one that sends header lines without end, one that falls silent
+// after its head and 3000 bytes of `body`, one that sends a byte of it every 100 ms, and one that sends a
+// tag of almost 32 MB at 100 KB/s.
 struct StallingServer {
     const char* name;
     bool sendsHead;
+    bool fallsSilent;  // To the client, which hears nothing of header lines until they end.
     LoopbackServer::Script script;
 };
 std::vector<StallingServer> StallingServers(const Bytes& body, const std::atomic<bool>& release);

@@ -26,6 +26,20 @@ size_t HeapBytesInUse() {
     return bytes;
 }
 
+size_t CommittedPrivateBytes() {
+    size_t bytes = 0;
+    MEMORY_BASIC_INFORMATION region = {};
+    // Up to the end of the address space, where the next address would wrap round.
+    for (uintptr_t address = 0;
+         VirtualQuery(reinterpret_cast<const void*>(address), &region, sizeof region) == sizeof region;) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) bytes += region.RegionSize;
+        const uintptr_t next = reinterpret_cast<uintptr_t>(region.BaseAddress) + region.RegionSize;
+        if (next <= address) break;
+        address = next;
+    }
+    return bytes;
+}
+
 // Wine's GetProcessHandleCount always answers 0. Handles are multiples of four, given out from the lowest up.
 int CountOpenHandles() {
     int count = 0;

@@ -12,10 +12,26 @@ namespace {
 constexpr DWORD kJoinPatienceMs = 200;
 // How often a consumer that waits looks whether the server has been silent for too long.
 constexpr DWORD kSilenceCheckMs = 250;
+// WinINet needs little of it, and a download that a server holds up keeps it for as long as the server likes.
+constexpr DWORD kDownloadStackBytes = 256 * 1024;
 
 bool PrepareEvent(UniqueHandle& event) {
     if (!event) event.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     return event && ResetEvent(event.Get());
+}
+
+INTERNET_SCHEME SchemeOf(const wchar_t* url) {
+    URL_COMPONENTSW parts = {};
+    parts.dwStructSize = sizeof parts;
+    return InternetCrackUrlW(url, 0, 0, &parts) ? parts.nScheme : INTERNET_SCHEME_UNKNOWN;
+}
+
+// The first option is the one for FTP, the second that for HTTP.
+void SetReceiveTimeOut(HINTERNET handle) {
+    for (const DWORD option : {INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
+        DWORD timeout = NetBlockRing::kReceiveTimeoutMs;
+        InternetSetOptionW(handle, option, &timeout, sizeof timeout);
+    }
 }
 
 DWORD MillisecondsUntil(Deadline by) {
@@ -30,6 +46,7 @@ HRESULT NetBlockRing::Open(const wchar_t* url, uint32_t blockSize, bool tempCopy
     // The download of an earlier open still uses what a second would set up.
     if (thread_) return E_UNEXPECTED;
     if (!mutex_.Create()) return E_FAIL;
+    if (const Lock lock(mutex_); !CountAsHeldUp(true)) return E_BUSY;
     blockSize_ = blockSize;
     HRESULT status = StartDownload(url, tempCopy);
     if (SUCCEEDED(status)) status = AwaitConnection(connectBy);
@@ -47,6 +64,10 @@ HRESULT NetBlockRing::StartDownload(const wchar_t* url, bool tempCopy) {
     internet_.Reset(InternetOpenW(L"kelmp3.dll", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!internet_) return E_FILE_OPEN;
     if (!urlText_.Assign(std::span(url, StrLen(url) + 1))) return E_OUTOFMEMORY;
+    // Set here, so that Windows keeps them from the request on and not only for the body. Wine ignores
+    // them; its status calls tell how far the request has come, which the open's wait goes by.
+    SetReceiveTimeOut(internet_.Get());
+    InternetSetStatusCallbackW(internet_.Get(), OnInternetStatus);
 
     SendStatus(statusSink_, NET_STATUS_CONNECTING);
     if (!PrepareEvent(connected_) || !PrepareEvent(slotFree_) || !PrepareEvent(dataReady_) || !PrepareEvent(stop_))
@@ -56,11 +77,14 @@ HRESULT NetBlockRing::StartDownload(const wchar_t* url, bool tempCopy) {
     bytesCopied_ = 0;
     firstFill_ = true;
     silentSince_ = 0;
+    progressAt_ = GetTickCount64();
+    downloadEnded_ = false;
     threadShare_ = weak_from_this().lock();
     if (!threadShare_) return E_UNEXPECTED;
     running_ = true;
     // Suspended, so that the handle and the id are stored before the thread can need them.
-    thread_.Reset(CreateThread(nullptr, 0, DownloadThread, this, CREATE_SUSPENDED, &threadId_));
+    thread_.Reset(CreateThread(nullptr, kDownloadStackBytes, DownloadThread, this,
+                               CREATE_SUSPENDED | STACK_SIZE_PARAM_IS_A_RESERVATION, &threadId_));
     if (!thread_) {
         threadShare_.reset();
         return E_FAIL;
@@ -69,15 +93,25 @@ HRESULT NetBlockRing::StartDownload(const wchar_t* url, bool tempCopy) {
     return S_OK;
 }
 
-// A server that doesn't answer in time is left to the download thread, which ends when it gives up.
+// A server that doesn't answer in time is left to the download thread, which ends when it gives up. Finding
+// the server, reaching it, sending the request and the answer's coming each tell of progress; 5 s without
+// any is silence.
 HRESULT NetBlockRing::AwaitConnection(Deadline by) {
     const HANDLE events[] = {connected_.Get(), stop_.Get()};
-    const DWORD signalled = WaitForMultipleObjects(std::size(events), events, FALSE, MillisecondsUntil(by));
-    if (signalled == WAIT_OBJECT_0) return connectResult_;
-    // A crash of the download thread stops the ring before it connects.
-    if (signalled == WAIT_OBJECT_0 + 1) return FAILED(threadResult_) ? threadResult_.load() : E_FILE_OPEN;
+    for (;;) {
+        const DWORD signalled =
+            WaitForMultipleObjects(std::size(events), events, FALSE, std::min(kSilenceCheckMs, MillisecondsUntil(by)));
+        if (signalled == WAIT_OBJECT_0) return connectResult_;
+        // A crash of the download thread stops the ring before it connects.
+        if (signalled == WAIT_OBJECT_0 + 1) return FAILED(threadResult_) ? threadResult_.load() : E_FILE_OPEN;
+        if (GetTickCount64() >= by || HasFallenSilent(progressAt_)) break;
+    }
     SignalStop(E_FILE_READ);
     return E_FILE_READ;
+}
+
+bool NetBlockRing::HasFallenSilent(uint64_t since) {
+    return since != 0 && GetTickCount64() - since >= kReceiveTimeoutMs;
 }
 
 HRESULT NetBlockRing::Close() {
@@ -89,7 +123,11 @@ HRESULT NetBlockRing::Close() {
 
 void NetBlockRing::Shutdown() {
     SignalStop(S_OK);
-    if (!JoinDownload()) return;
+    if (!JoinDownload()) return LetGoOfAllButTheRead();
+    {
+        const Lock lock(mutex_);
+        UncountAsHeldUp();
+    }
     url_.Reset();
     internet_.Reset();
 
@@ -124,12 +162,50 @@ bool NetBlockRing::JoinDownload() {
     return true;
 }
 
+// A download that nobody waits for any more keeps its read's buffer, the handles and the events, and no
+// block: a stopped ring takes none.
+void NetBlockRing::LetGoOfAllButTheRead() {
+    const Lock lock(mutex_);
+    Empty();
+    for (GlobalBlock& block : blocks_) block.Reset();
+    tempCopy_.Delete();
+    // A download that was under way when its ring closed may take the count beyond the limit.
+    if (!downloadEnded_) CountAsHeldUp(false);
+}
+
+// Under the lock.
+bool NetBlockRing::CountAsHeldUp(bool withinLimit) {
+    if (counted_) return true;
+    for (int count = heldUpCount_;;) {
+        if (withinLimit && count >= kMostHeldUp) return false;
+        if (heldUpCount_.compare_exchange_weak(count, count + 1)) break;
+    }
+    counted_ = true;
+    return true;
+}
+
+void NetBlockRing::UncountAsHeldUp() {
+    if (std::exchange(counted_, false)) --heldUpCount_;
+}
+
 DWORD NetBlockRing::DownloadThread(void* argument) {
     const std::shared_ptr<NetBlockRing> ring = std::move(static_cast<NetBlockRing*>(argument)->threadShare_);
     const HRESULT result = RunWithCrashReport("FileIO - MP3_StrmRead", [&] { return ring->ConnectAndDownload(); });
-    // Also after a crash, or the consumer would wait for ever.
-    ring->SignalStop(result);
+    ring->EndDownload(result);
     return result;
+}
+
+// Also after a crash, or the consumer would wait for ever.
+void NetBlockRing::EndDownload(HRESULT result) {
+    SignalStop(result);
+    const Lock lock(mutex_);
+    downloadEnded_ = true;
+    UncountAsHeldUp();
+}
+
+// Under Wine, the only sign of what the server does while the request is open.
+void CALLBACK NetBlockRing::OnInternetStatus(HINTERNET, DWORD_PTR ring, DWORD, void*, DWORD) {
+    if (ring) reinterpret_cast<NetBlockRing*>(ring)->progressAt_ = GetTickCount64();
 }
 
 // As text, since the number form of the query stops at 4 GB.
@@ -151,32 +227,43 @@ HRESULT NetBlockRing::ConnectAndDownload() {
     }
     connectResult_ = result;
     SetEvent(connected_.Get());
-    return SUCCEEDED(result) ? Download() : result;
+    if (FAILED(result)) return result;
+    // Connected in time, to a consumer that still waits: reads that follow are ended by it.
+    if (const Lock lock(mutex_); running_) UncountAsHeldUp();
+    return Download();
 }
 
 // Redirects are followed here rather than by WinINet, which under Wine follows a server that sends it to
 // itself for ever, so that a download which nobody waits for any more would never end. A redirect may lead
 // only to another web address: a server mustn't make us open a file or speak another protocol.
+//
+// An answer that isn't a success is an error page, whatever its body holds. A station's ICY head has no
+// HTTP status, and WinINet reports it as a success, or not at all.
 HRESULT NetBlockRing::Connect(UniqueInternet& url) {
     for (int redirects = 0;; ++redirects) {
         url.Reset(InternetOpenUrlW(internet_.Get(), urlText_.data(), nullptr, 0,
                                    INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT,
-                                   0));
+                                   reinterpret_cast<DWORD_PTR>(this)));
         if (!url) return LastErrorToStatus();
-        if (!IsRedirect(url.Get())) return S_OK;
-        if (redirects == kMostRedirects || !running_ || !FollowRedirect(url.Get())) return E_FILE_OPEN;
+        const DWORD code = QueryStatusCode(url.Get());
+        if (code == 0 || (code >= HTTP_STATUS_OK && code < HTTP_STATUS_AMBIGUOUS)) return S_OK;
+        const bool isRedirect = code == HTTP_STATUS_MOVED || code == HTTP_STATUS_REDIRECT ||
+                                code == HTTP_STATUS_REDIRECT_METHOD || code == HTTP_STATUS_REDIRECT_KEEP_VERB ||
+                                code == HTTP_STATUS_PERMANENT_REDIRECT;
+        if (!isRedirect || redirects == kMostRedirects || !running_ || !FollowRedirect(url.Get())) return E_FILE_OPEN;
     }
 }
 
-bool NetBlockRing::IsRedirect(HINTERNET url) {
+// 0 when there is none.
+DWORD NetBlockRing::QueryStatusCode(HINTERNET url) {
     DWORD code = 0;
     DWORD size = sizeof code;
-    if (!HttpQueryInfoW(url, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size, nullptr)) return false;
-    return code == HTTP_STATUS_MOVED || code == HTTP_STATUS_REDIRECT || code == HTTP_STATUS_REDIRECT_METHOD ||
-           code == HTTP_STATUS_REDIRECT_KEEP_VERB || code == HTTP_STATUS_PERMANENT_REDIRECT;
+    return HttpQueryInfoW(url, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size, nullptr) ? code : 0;
 }
 
-// Makes the address that the redirect names, which may be relative, the one to open next.
+// Makes the address that the redirect names, which may be relative, the one to open next. One from a secure
+// address to a plain one is refused, as WinINet itself refuses it: what was asked for in secret would
+// be sent in the clear.
 bool NetBlockRing::FollowRedirect(HINTERNET url) {
     wchar_t location[INTERNET_MAX_URL_LENGTH] = {};
     DWORD size = sizeof location - sizeof(wchar_t);
@@ -185,45 +272,31 @@ bool NetBlockRing::FollowRedirect(HINTERNET url) {
     DWORD length = std::size(target);
     if (!InternetCombineUrlW(urlText_.data(), location, target, &length, 0)) return false;
 
-    URL_COMPONENTSW parts = {};
-    parts.dwStructSize = sizeof parts;
-    if (!InternetCrackUrlW(target, 0, 0, &parts) ||
-        (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS))
+    const INTERNET_SCHEME from = SchemeOf(urlText_.data());
+    const INTERNET_SCHEME to = SchemeOf(target);
+    if ((to != INTERNET_SCHEME_HTTP && to != INTERNET_SCHEME_HTTPS) ||
+        (from == INTERNET_SCHEME_HTTPS && to != INTERNET_SCHEME_HTTPS))
         return false;
     return urlText_.Assign(std::span(target, StrLen(target) + 1));
 }
 
-// A block is handed on when it is full or the resource has ended, as a read of WinINet's would hand it.
-// Its bytes are asked for as they come, so that the consumer knows for how long the server has been silent.
+// Each block is what has come, at most a block's size: under Wine a read returns only once it has all that
+// it asked for, so it asks for no more than is there. The bytes are awaited apart, so that the consumer knows
+// for how long the server has been silent, and nothing that came waits in here for more.
 HRESULT NetBlockRing::Download() {
-    // The first option is the one for FTP, the second that for HTTP.
-    for (const DWORD option : {INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
-        DWORD timeout = kReceiveTimeoutMs;
-        InternetSetOptionW(url_.Get(), option, &timeout, sizeof timeout);
-    }
+    SetReceiveTimeOut(url_.Get());
     if (!readBuffer_.Resize(blockSize_)) return E_OUTOFMEMORY;
 
-    size_t gathered = 0;
     while (running_) {
         DWORD available = 0;
+        if (!AwaitBytes(available)) return E_FILE_READ;
+        // Nothing more comes: the resource has ended.
+        if (available == 0) return S_OK;
         DWORD count = 0;
-        HRESULT result = S_OK;
-        if (!AwaitBytes(available)) {
-            result = E_FILE_READ;
-        } else if (available > 0) {
-            const DWORD room = blockSize_ - static_cast<DWORD>(gathered);
-            if (!InternetReadFile(url_.Get(), readBuffer_.data() + gathered, std::min(available, room), &count) &&
-                count == 0)
-                result = E_FILE_READ;
-        }
-        gathered += count;
-        // Nothing more comes: the resource has ended, or the connection failed.
-        const bool ended = count == 0;
-        if (gathered == blockSize_ || (ended && gathered > 0)) {
-            RETURN_IF_FAILED(PushBlock({readBuffer_.data(), gathered}));
-            gathered = 0;
-        }
-        if (ended) return result;
+        const bool read =
+            InternetReadFile(url_.Get(), readBuffer_.data(), std::min<DWORD>(available, blockSize_), &count);
+        if (count == 0) return read ? S_OK : E_FILE_READ;
+        RETURN_IF_FAILED(PushBlock({readBuffer_.data(), count}));
     }
     return S_OK;
 }
@@ -236,11 +309,13 @@ bool NetBlockRing::AwaitBytes(DWORD& available) {
     return answered;
 }
 
+// A stopped ring takes nothing: its consumer has stopped asking, and may have let go of the slots.
 HRESULT NetBlockRing::PushBlock(ByteSpan bytes) {
     Lock lock(mutex_);
-    while (filled_ == kSlots) {
+    while (running_ && filled_ == kSlots) {
         if (WaitUnlocked(lock, slotFree_) != Wait::kSignalled) return E_FILE_WRITE;
     }
+    if (!running_) return E_FILE_WRITE;
     if (!blocks_[(readIndex_ + filled_) % kSlots].Assign(bytes)) return E_OUTOFMEMORY;
     ++filled_;
     SetEvent(dataReady_.Get());
@@ -255,7 +330,7 @@ HRESULT NetBlockRing::PushBlock(ByteSpan bytes) {
 HRESULT NetBlockRing::PopBlock(MutableByteSpan& block, Deadline by) {
     block = {};
     Lock lock(mutex_);
-    if (filled_ == 0 && !Refill(lock, by)) return S_FALSE;
+    if (filled_ == 0 && !Refill(lock, by)) return running_ ? E_FILE_READ : S_FALSE;
     block = blocks_[readIndex_];
     blockIsOut_ = true;
     bytesHandedOut_ += block.size();
@@ -276,28 +351,24 @@ bool NetBlockRing::IsDrained() {
     return !running_ && filled_ == 0;
 }
 
-// False when the ring was stopped with nothing in it.
+// False when the ring was stopped, or `by` passed, with nothing in it. Both limits are checked on every
+// pass, so that a server which keeps sending too little can't hold the consumer beyond them.
 bool NetBlockRing::Refill(Lock& lock, Deadline by) {
     SendStatusUnlocked(lock, std::exchange(firstFill_, false) ? NET_STATUS_BUFFERING : NET_STATUS_REBUFFERING);
     while (filled_ < kPrefill) {
         const Wait wait = WaitUnlocked(lock, dataReady_, std::min(kSilenceCheckMs, MillisecondsUntil(by)));
-        if (wait == Wait::kStopped) break;
         // Checked after the wait, so that a block that came just then still counts.
-        if (wait == Wait::kTimedOut && filled_ < kPrefill && HasTimedOut(by)) {
+        if (wait == Wait::kStopped || filled_ >= kPrefill) break;
+        // A download that waits for a slot, or hands on a block, isn't waiting for the server.
+        if (HasFallenSilent(silentSince_)) {
             SignalStop(E_FILE_READ);
             break;
         }
+        if (GetTickCount64() >= by) break;
     }
     if (filled_ == 0) return false;
     SendStatusUnlocked(lock, NET_STATUS_BUFFER_READY);
     return true;
-}
-
-// A download that waits for a slot, or hands on a block, isn't waiting for the server.
-bool NetBlockRing::HasTimedOut(Deadline by) const {
-    const uint64_t now = GetTickCount64();
-    const uint64_t silentSince = silentSince_;
-    return now >= by || (silentSince != 0 && now - silentSince >= kReceiveTimeoutMs);
 }
 
 // The event is reset under the same lock under which the caller found that it has to wait, and under

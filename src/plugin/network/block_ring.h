@@ -1,11 +1,13 @@
 // Downloads a URL on a thread of its own into a ring of blocks, and hands them in order to one consumer.
-// The download waits while the ring is full, and a consumer that ran it dry until a reserve has come in.
+// Each block is what one read brought, so that a slow server is heard as it sends. The download waits while
+// the ring is full, and a consumer that ran it dry until a reserve has come in.
 //
 // A read that waits for a silent server can't be ended from outside: Wine's WinINet ignores the receive
 // time-out and goes on reading after its handle is closed; only the server's close ends it, and the same holds
 // for a server that takes the request and never answers. So the download thread connects and reads, holds a
 // share of the ring, and whoever lets go last frees it. Nobody waits for it without a limit: the consumer
-// itself ends the download when the server has been silent for the receive time-out, or a deadline passes.
+// itself ends the download when the server has been silent for the receive time-out, and a download that
+// is held up after its ring was closed keeps only what its read needs. Few may be held up at once.
 #pragma once
 
 #include "foundation/bytes.h"
@@ -34,15 +36,20 @@ public:
 
     // A server that has said nothing for this long has failed, as WinINet's receive time-out would say.
     static constexpr DWORD kReceiveTimeoutMs = 5000;
-    static constexpr DWORD kConnectPatienceMs = 10000;
     // As many as a browser follows, or more.
     static constexpr int kMostRedirects = 20;
+    // Downloads that a server may hold up at once in the whole process: those still connecting, and those
+    // that outlived their ring's close. Under Wine each keeps a thread and its connection until the server
+    // closes; an open beyond these fails with E_BUSY at once.
+    static constexpr int kMostHeldUp = 8;
+    static int CountHeldUp() { return heldUpCount_; }
 
     // Connects and starts the download. With `tempCopy` all of it is also written to a temporary file.
-    // A server that hasn't answered by `connectBy` fails it with E_FILE_READ.
-    // The ring must be owned by a shared_ptr, since the download thread takes a share.
-    HRESULT Open(const wchar_t* url, uint32_t blockSize, bool tempCopy,
-                 Deadline connectBy = DeadlineIn(kConnectPatienceMs));
+    // One that makes no progress for the receive time-out, in finding or reaching the server or in hearing
+    // from it, or hasn't been answered by `connectBy`, fails with E_FILE_READ; one that answers with another HTTP
+    // status than a success fails it with E_FILE_OPEN. The ring must be owned by a shared_ptr, since the download
+    // thread takes a share.
+    HRESULT Open(const wchar_t* url, uint32_t blockSize, bool tempCopy, Deadline connectBy = kNoDeadline);
     // Stops the download and, unless its thread is held up in a read, frees all. The consumer must be
     // done with its block. A thread that is held up frees the rest when it ends. The status sink is let go
     // of at once: nobody is told anything afterwards.
@@ -52,7 +59,8 @@ public:
     HRESULT SetStatusSink(INetStatusSink* sink);
 
     // The oldest block, which stays the ring's; S_FALSE and an empty one at the end. A wait for one that
-    // outlasts the receive time-out or `by` ends the download with E_FILE_READ.
+    // outlasts the receive time-out ends the download with E_FILE_READ. One that outlasts `by` ends only the
+    // wait: it gives what has come, and E_FILE_READ when nothing has.
     HRESULT PopBlock(MutableByteSpan& block, Deadline by = kNoDeadline);
     // Gives back the block that was popped last, if that hasn't been done.
     HRESULT ReleaseBlock();
@@ -83,12 +91,18 @@ private:
 
     HRESULT StartDownload(const wchar_t* url, bool tempCopy);
     HRESULT AwaitConnection(Deadline by);
+    static bool HasFallenSilent(uint64_t since);
     void Shutdown();
     bool JoinDownload();
+    void LetGoOfAllButTheRead();
+    bool CountAsHeldUp(bool withinLimit);
+    void UncountAsHeldUp();
     static DWORD WINAPI DownloadThread(void* ring);
+    void EndDownload(HRESULT result);
+    static void CALLBACK OnInternetStatus(HINTERNET, DWORD_PTR ring, DWORD status, void*, DWORD);
     HRESULT ConnectAndDownload();
     HRESULT Connect(UniqueInternet& url);
-    static bool IsRedirect(HINTERNET url);
+    static DWORD QueryStatusCode(HINTERNET url);
     bool FollowRedirect(HINTERNET url);
     static int64_t QueryContentLength(HINTERNET url);
     HRESULT Download();
@@ -98,7 +112,6 @@ private:
     Wait WaitUnlocked(Lock& lock, const UniqueHandle& event, DWORD milliseconds = INFINITE);
     void SendStatusUnlocked(Lock& lock, NetStatus status);
     bool Refill(Lock& lock, Deadline by);
-    bool HasTimedOut(Deadline by) const;
     void Empty();
 
     UniqueInternet internet_;
@@ -109,6 +122,8 @@ private:
     std::atomic<int64_t> contentLength_ = -1;  // Set with `url_`.
     // When the download began to wait for the server without a byte since; 0 while it doesn't wait.
     std::atomic<uint64_t> silentSince_ = 0;
+    // When WinINet last told of progress with the request, from the start of the download on.
+    std::atomic<uint64_t> progressAt_ = 0;
     UniqueHandle thread_;
     DWORD threadId_ = 0;
     std::shared_ptr<NetBlockRing> threadShare_;  // Until the thread has taken it.
@@ -130,4 +145,8 @@ private:
     TempFile tempCopy_;
     int64_t bytesHandedOut_ = 0;
     int64_t bytesCopied_ = 0;
+    bool downloadEnded_ = false;
+    bool counted_ = false;  // In `heldUpCount_`.
+
+    static inline std::atomic<int> heldUpCount_ = 0;
 };

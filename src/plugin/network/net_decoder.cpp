@@ -62,6 +62,7 @@ HRESULT NetDecoder::Run() {
 // However the stream ended, a host that waits for its end hears of it. One that gave nothing, and wasn't
 // stopped by the host, has failed.
 HRESULT NetDecoder::Finish(HRESULT result) {
+    ended_ = true;
     parameters_.ring->SignalStop(result);
     if (!delivered_ && running_) SendStatus(parameters_.statusSink, NET_STATUS_OPEN_FAILED);
     SendStatus(parameters_.statusSink, NET_STATUS_DECODING_ENDED);

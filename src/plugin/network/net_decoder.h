@@ -29,6 +29,8 @@ public:
     // No samples are delivered afterwards, beyond those of a call that is under way. True when the thread
     // has ended, and so is done with the ring.
     bool Stop();
+    // The end has been told, or is being told.
+    bool HasEnded() const { return ended_; }
 
 private:
     static DWORD WINAPI DecodeThread(void* argument);
@@ -43,6 +45,7 @@ private:
     UniqueHandle mayProceed_;  // Reset while paused.
     bool paused_ = false;
     std::atomic<bool> running_ = true;
+    std::atomic<bool> ended_ = false;
 
     // The thread's own. They are members because a crash unwinds no stack.
     std::shared_ptr<NetDecoder> threadShare_;

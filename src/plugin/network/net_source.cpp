@@ -22,9 +22,10 @@ constexpr size_t kProbeBytes = 4096;
 static_assert(kProbeBytes >= kResyncPositions + FrameSync::kLookAhead);
 constexpr size_t kMinXingBytes = 124;
 constexpr uint32_t kStreamMask = 1;
-// All that an open may take, from the request to the first frames. A host's call can't be interrupted,
-// and a server that sends a byte now and then would otherwise hold it for as long as it likes.
-constexpr DWORD kOpeningPatienceMs = 10000;
+// All that an open may take, from the request to the first frames, besides the end that a server's silence
+// puts to it. A host's call can't be interrupted, and a server that keeps sending a head would otherwise
+// hold it for as long as it likes. Long enough for a large picture in the tag over a slow link.
+constexpr DWORD kOpeningPatienceMs = 30000;
 
 template <class T, class... Arguments>
 HRESULT MakeShared(std::shared_ptr<T>& out, Arguments&&... arguments) {
@@ -81,7 +82,7 @@ HRESULT NetMp3Source::ParseFirstBlock(Deadline deadline) {
     const HRESULT headStatus = head_.ParseStreamHead(buffer);
     if (headStatus == E_BUSY) SendStatus(statusSink_, NET_STATUS_SERVER_FULL);
     // A head that a failing or stalling server cut short is that server's fault, not the head's.
-    if (FAILED(headStatus)) RETURN_IF_FAILED(ring->GetResult());
+    if (FAILED(headStatus)) RETURN_IF_FAILED(buffer.WhyCutShort());
     if (isRefusal && FAILED(headStatus)) return headStatus;
     if (isRefusal || FAILED(headStatus) || !ring_) return E_FILE_OPEN;
 
@@ -175,12 +176,13 @@ HRESULT NetMp3Source::Close() {
     return S_OK;
 }
 
+// A host that is told of success waits for the end of decoding, so every start that doesn't lead to one fails.
 HRESULT NetMp3Source::StartDecode(uint32_t, uint32_t, uint32_t, uint32_t, int64_t* startTime) {
-    if (!ring_ || !IsHeadParsed()) return S_OK;
+    if (!ring_ || !IsHeadParsed()) return E_FILE_OPEN;
     if (startTime) *startTime = 0;
-    if (decoder_) return S_OK;
-    // Stopping has ended the download, so there is nothing to start again.
-    if (std::exchange(decodeStarted_, true)) return S_FALSE;
+    if (decoder_ && !decoder_->HasEnded()) return S_OK;
+    // The stream has been played to its end, or stopping has ended the download: nothing can start again.
+    if (std::exchange(decodeStarted_, true)) return E_FAIL;
 
     RETURN_IF_FAILED(MakeShared(
         decoder_, DecodeParameters{entry_->stream, ring_, statusSink_, format_, std::move(firstBytes_), delay_}));

@@ -66,10 +66,12 @@ HRESULT CopyHeaderValue(const HeaderLine& line, GlobalArray<wchar_t>& value) {
 
 }  // namespace
 
+// The deadline is looked at before every block, since a server that keeps sending never lets a wait run out.
 HRESULT HeadBuffer::Gather(size_t count) {
     while (bytes_.size() < count && !ended_) {
         MutableByteSpan block;
-        ring_.PopBlock(block, deadline_);
+        timedOut_ = GetTickCount64() >= deadline_ || ring_.PopBlock(block, deadline_) == E_FILE_READ;
+        if (timedOut_) return E_FILE_READ;
         const bool copied = bytes_.Append(block);
         ring_.ReleaseBlock();
         // To find the end by asking for another block would tell the host that we are buffering again.

@@ -2,21 +2,25 @@
 #pragma once
 
 #include "plugin/network/block_ring.h"
+#include "sdk/status_codes.h"
 
 // The first bytes of a download, copied out of the ring so that it doesn't matter where its blocks end.
 class HeadBuffer {
 public:
-    // A server that hasn't sent the head by `deadline` has failed, however little it keeps sending.
+    // A server that hasn't sent the head by `deadline` has failed, however much it keeps sending.
     HeadBuffer(NetBlockRing& ring, Deadline deadline) : ring_(ring), deadline_(deadline) {}
 
     // Waits for at least `count` bytes. Fewer are there afterwards only when the download has come to
-    // its end; when it failed instead, or ran out of time, that is the answer.
+    // its end; when it failed instead, or ran out of time (E_FILE_READ), that is the answer.
     HRESULT Gather(size_t count);
     ByteSpan Bytes() const { return bytes_; }
     // How far into the download `Bytes` begin.
     int64_t Offset() const { return dropped_; }
     void Drop(size_t count);
     GlobalBlock Detach() { return std::move(bytes_); }
+    // Why fewer bytes came than were asked for: E_FILE_READ when the server ran out of time, else the
+    // download's own answer, which is S_OK where the resource simply ended.
+    HRESULT WhyCutShort() const { return timedOut_ ? E_FILE_READ : ring_.GetResult(); }
 
 private:
     NetBlockRing& ring_;
@@ -24,6 +28,7 @@ private:
     GlobalBlock bytes_;
     int64_t dropped_ = 0;
     bool ended_ = false;
+    bool timedOut_ = false;
 };
 
 class StreamHead {
