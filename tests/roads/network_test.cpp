@@ -154,8 +154,9 @@ testing::AssertionResult SoundAlike(const Pcm& heard, const Pcm& expected) {
 }
 
 // A server slower than its stream makes the host wait, but never loses it a sample: each read is handed on
-// as it comes, and the stream that opened downloads to its end. The open gives up only where the server is
-// silent for 5 s or takes 30 s in all, so a big picture in the tag over a slow link still opens.
+// as it comes, and the stream that opened downloads to its end, without telling the host of every wait. The
+// open gives up only where the server is silent for 5 s or takes 30 s in all, so a big picture in the tag
+// over a slow link still opens.
 TEST(Network, AStreamFromASlowServerPlaysAllThatItSent) {
     const Bytes mp3 = MakeMp3({.kilobits = 128, .seconds = 0.6});
     const struct {
@@ -180,6 +181,8 @@ TEST(Network, AStreamFromASlowServerPlaysAllThatItSent) {
             EXPECT_LT(opened, 5000u);
         }
         EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), JudgedByMpg123(c.body)));
+        // The ring runs dry on nearly every read, but each wait is too short for a host to show.
+        EXPECT_LE(std::ranges::count(listener.AllStatuses(), NET_STATUS_REBUFFERING), 2);
     }
 }
 

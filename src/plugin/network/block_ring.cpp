@@ -12,6 +12,8 @@ namespace {
 constexpr DWORD kJoinPatienceMs = 200;
 // How often a consumer that waits looks whether the server has been silent for too long.
 constexpr DWORD kSilenceCheckMs = 250;
+// A wait for the server that a host's own buffer covers, so that it needn't hear of it.
+constexpr DWORD kUnnoticedWaitMs = 500;
 // WinINet needs little of it, and a download that a server holds up keeps it for as long as the server likes.
 constexpr DWORD kDownloadStackBytes = 256 * 1024;
 
@@ -353,10 +355,18 @@ bool NetBlockRing::IsDrained() {
 
 // False when the ring was stopped, or `by` passed, with nothing in it. Both limits are checked on every
 // pass, so that a server which keeps sending too little can't hold the consumer beyond them.
+//
+// A station sent at its own pace runs the ring dry on nearly every read, for a moment that the host's
+// own buffer covers. Re-buffering is told only of a wait that lasts, so that the host doesn't flicker
+// between it and ready several times a second; the first wait is told at once.
 bool NetBlockRing::Refill(Lock& lock, Deadline by) {
-    SendStatusUnlocked(lock, std::exchange(firstFill_, false) ? NET_STATUS_BUFFERING : NET_STATUS_REBUFFERING);
+    bool told = std::exchange(firstFill_, false);
+    if (told) SendStatusUnlocked(lock, NET_STATUS_BUFFERING);
+    const Deadline tellBy = DeadlineIn(kUnnoticedWaitMs);
     while (filled_ < kPrefill) {
-        const Wait wait = WaitUnlocked(lock, dataReady_, std::min(kSilenceCheckMs, MillisecondsUntil(by)));
+        const DWORD step =
+            std::min({kSilenceCheckMs, MillisecondsUntil(by), told ? INFINITE : MillisecondsUntil(tellBy)});
+        const Wait wait = WaitUnlocked(lock, dataReady_, step);
         // Checked after the wait, so that a block that came just then still counts.
         if (wait == Wait::kStopped || filled_ >= kPrefill) break;
         // A download that waits for a slot, or hands on a block, isn't waiting for the server.
@@ -365,9 +375,13 @@ bool NetBlockRing::Refill(Lock& lock, Deadline by) {
             break;
         }
         if (GetTickCount64() >= by) break;
+        if (!told && GetTickCount64() >= tellBy) {
+            told = true;
+            SendStatusUnlocked(lock, NET_STATUS_REBUFFERING);
+        }
     }
     if (filled_ == 0) return false;
-    SendStatusUnlocked(lock, NET_STATUS_BUFFER_READY);
+    if (told) SendStatusUnlocked(lock, NET_STATUS_BUFFER_READY);
     return true;
 }
 
