@@ -243,6 +243,7 @@ TEST(Network, AStreamOfACutJoinedOrRepairedFileStatesNoLengthThatItDoesNotDelive
         bool contradicted = false;  // By its length, when that is stated: then it states none.
         Bytes played = {};          // Where the stream ends before its bytes do.
         int64_t framesMiscounted = 0;
+        bool unverifiable = false;  // Not even by its length: then it states none either way.
     };
     std::vector<Case> cases = {
         {"lame -V2", vbr},
@@ -257,6 +258,16 @@ TEST(Network, AStreamOfACutJoinedOrRepairedFileStatesNoLengthThatItDoesNotDelive
         {"mp3val of two joined", test::RebuiltByMp3val(vbr + vbr)},
         // It counts 627 bytes more than it holds, and a frame less than it plays.
         {"vbrfix", vbrfixed, {}, true, {}, -1},
+        // Its header frame counts the frames and bytes of both, and states the length of both, but the stream
+        // ends where the rate changes. A copy of one file is told from a join by nothing that comes before.
+        {"ffmpeg's join of 44100 and 48000 Hz",
+         test::JoinedByFfmpeg({vbr, test::MakeLameMp3({"-V2"}, 48000, 2, 2)}),
+         {},
+         false,
+         vbr,
+         0,
+         true},
+        {"ffmpeg's copy of lame -V2", test::RemuxedByFfmpeg(vbr), {}, false, {}, 0, true},
     };
     if (test::HasXingMuxer()) {
         const Bytes muxed = test::MakeXingMuxedMp3(44100, 2, 6);
@@ -272,7 +283,8 @@ TEST(Network, AStreamOfACutJoinedOrRepairedFileStatesNoLengthThatItDoesNotDelive
             const LoopbackServer server(c.bytes, statesLength);
             Listener listener;
             ASSERT_EQ(listener.Open(server.Url()), S_OK) << what;
-            EXPECT_EQ(DurationOf(listener), statesLength && c.contradicted ? 0 : describedLength) << what;
+            EXPECT_EQ(DurationOf(listener), (statesLength && c.contradicted) || c.unverifiable ? 0 : describedLength)
+                << what;
             EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), judged)) << what;
         }
     }

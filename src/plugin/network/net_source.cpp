@@ -27,6 +27,20 @@ constexpr uint32_t kStreamMask = 1;
 // hold it for as long as it likes. Long enough for a large picture in the tag over a slow link.
 constexpr DWORD kOpeningPatienceMs = 30000;
 
+// ffmpeg's muxer begins its extension with the name of the encoder where it encoded the frames in the same
+// run ("Lavc" and a version), and with its own name or one copied from its input where it copied them, as it
+// does when it joins files, also of other rates. Only the first vouches for frames of one format.
+bool MuxerEncodedTheFrames(const XingFrameInfo& xing, ByteSpan frame) {
+    MpegFrameHeader header;
+    if (!ParseFrameHeader(frame, header)) return false;
+    size_t name = XingTagOffset(header) + 8;
+    for (const auto& [flag, size] :
+         {std::pair{XING_HAS_FRAMES, 4}, {XING_HAS_BYTES, 4}, {XING_HAS_TOC, kXingTocSize}, {XING_HAS_QUALITY, 4}}) {
+        if (xing.flags & flag) name += size;
+    }
+    return HasTextAt(frame, name, "Lavc");
+}
+
 template <class T, class... Arguments>
 HRESULT MakeShared(std::shared_ptr<T>& out, Arguments&&... arguments) {
     return CatchOutOfMemory([&] {
@@ -132,7 +146,8 @@ HRESULT NetMp3Source::ProbeFormat(HeadBuffer& buffer) {
 // miscounted by a repair tool, it states no duration, as a station does, rather than one that it won't
 // deliver. Without a stated length nothing can be checked, and the header is taken at its word, as a
 // file's is where its size agrees. A frame that counts one frame or none was left by a save that was
-// broken off, and tells nothing either.
+// broken off, and tells nothing either; nor does one that a muxer wrote over frames that it copied, whose
+// count and bytes take in every file that it joined, whatever their formats.
 int64_t NetMp3Source::FindDuration(ByteSpan firstFrame, int64_t held) const {
     const int rate = format_.wfx.nSamplesPerSec;
     const auto isTrusted = [held](int64_t frames, std::optional<int64_t> declaredBytes) {
@@ -143,7 +158,7 @@ int64_t NetMp3Source::FindDuration(ByteSpan firstFrame, int64_t held) const {
         (xing.flags & XING_HAS_FRAMES)) {
         const std::optional<int64_t> bytes =
             xing.flags & XING_HAS_BYTES ? std::optional<int64_t>(static_cast<uint32_t>(xing.bytes)) : std::nullopt;
-        if (!isTrusted(xing.frames, bytes)) return 0;
+        if (!isTrusted(xing.frames, bytes) || (xing.isFromMuxer && !MuxerEncodedTheFrames(xing, firstFrame))) return 0;
         return SamplesToTime(int64_t{XingAudioFrames(xing)} * Layer3SamplesPerFrame(rate), rate);
     }
     if (VbriFrameBlock vbri; ParseVbriFrame(vbri, firstFrame))
