@@ -193,3 +193,37 @@ TEST(HostileStream, ReleasedFromAStatusOfItsOwnOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host may close the source from a status of its own open, as when its user gives up on a station that
+// is slow to answer: the open then fails as cancelled, and hands out no stream that runs on.
+TEST(HostileStream, ClosedFromAStatusOfItsOwnOpen) {
+    const LoopbackServer nothing(Bytes{});
+    const Bytes body = MakeMp3({.seconds = 0.3});
+    const LoopbackServer station([&](const Connection& client) {
+        client.SendHead();
+        Sleep(1000);
+        client.Send(Id3TagBytes(Id3TextBytes("TIT2", "Title")) + body);
+    });
+    for (const NetStatus code : {NET_STATUS_CONNECTING, NET_STATUS_CONNECTED, NET_STATUS_OPENED, NET_STATUS_BUFFERING,
+                                 NET_STATUS_BUFFER_READY}) {
+        const auto factory = CheckedPlugin().Create<INetMp3Factory>();
+        ComPtr<INetMp3Source> source;
+        ASSERT_EQ(factory->OpenUrl(&source, nothing.Url().c_str(), 0), S_FALSE);
+        INetMp3Source* const held = source.Get();
+        bool closed = false;
+        const auto sink = MakeComObject<host::StatusSink>([&](NetStatus status) {
+            if (status == code && !std::exchange(closed, true)) held->Close();
+        });
+        held->SetStatusSink(sink.Get());
+        held->SetUrl(station.Url().c_str());
+        EXPECT_EQ(held->Open(0, 0), E_CANCELLED) << code;
+        EXPECT_TRUE(closed) << code;
+        int64_t duration = 0;
+        EXPECT_EQ(held->GetDuration(&duration), E_FAIL) << code;
+        EXPECT_EQ(held->StartDecode(0, 0, 0, 0, nullptr), E_FILE_OPEN) << code;
+    }
+}
+
+}  // namespace

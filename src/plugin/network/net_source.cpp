@@ -62,12 +62,23 @@ HRESULT NetMp3Source::Open(uint32_t, uint32_t) {
     // The host may let go of us from a status that it is sent here, and we must outlast this call.
     const ComPtr<INetMp3Source> self = this;
     const Deadline deadline = DeadlineIn(kOpeningPatienceMs);
-    RETURN_IF_FAILED(Connect(deadline));
-
-    SendStatus(statusSink_, NET_STATUS_OPENED);
-    const HRESULT status = ParseFirstBlock(deadline);
+    opening_ = true;
+    closedWhileOpening_ = false;
+    HRESULT status = Connect(deadline);
+    if (SUCCEEDED(status) && !closedWhileOpening_) {
+        SendStatus(statusSink_, NET_STATUS_OPENED);
+        status = ParseFirstBlock(deadline);
+    }
+    opening_ = false;
+    // A host that closed the source from a status of this open has given up on it, and is told so rather
+    // than handed a stream that runs, or an answer of the server's that it never heard out.
+    if (closedWhileOpening_) {
+        Close();
+        return E_CANCELLED;
+    }
     if (status != S_OK) {
-        SendStatus(statusSink_, NET_STATUS_OPEN_FAILED);
+        // Only a connected ring has told the host that the source opened.
+        if (ring_) SendStatus(statusSink_, NET_STATUS_OPEN_FAILED);
         Close();
     }
     return status;
@@ -172,6 +183,7 @@ int64_t NetMp3Source::FindDuration(ByteSpan firstFrame, int64_t held) const {
 void NetMp3Source::BuildStreamTable() { entry_.emplace().bitrate = format_.wfx.nAvgBytesPerSec * 8; }
 
 HRESULT NetMp3Source::Close() {
+    if (opening_) closedWhileOpening_ = true;
     StopDecode();
     if (entry_ && entry_->stream) entry_->stream->Reset();
     // A decode thread that a host's callback holds up may still take a block, and the ring then closes

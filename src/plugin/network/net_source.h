@@ -58,6 +58,8 @@ private:
     ComPtr<INetStatusSink> statusSink_;
     double factor_ = 1.0;
 
+    bool opening_ = false;
+    bool closedWhileOpening_ = false;  // By the host, from a status of the open.
     std::shared_ptr<NetBlockRing> ring_;
     bool ringInUse_ = false;  // By a decode thread that didn't end when it was stopped.
     StreamHead head_;
