@@ -484,6 +484,44 @@ TEST(Network, AStationTellsItsTextsAndItsFormat) {
     EXPECT_EQ(bytesPerSecond, 8000);
 }
 
+// `audio` with the station's texts put in every `interval` bytes, as a server does that was asked for them.
+Bytes WithIcyMetadata(const Bytes& audio, size_t interval) {
+    Bytes mixed;
+    for (size_t at = 0, block = 0; at < audio.size(); at += interval, ++block) {
+        const size_t count = std::min(interval, audio.size() - at);
+        mixed.insert(mixed.end(), audio.begin() + at, audio.begin() + at + count);
+        if (count < interval) break;
+        // Now and then no text, as when the title hasn't changed.
+        std::string text = block % 3 == 1 ? "" : "StreamTitle='Song " + std::to_string(block) + "';";
+        text.resize((text.size() + 15) / 16 * 16, '\0');
+        mixed.push_back(static_cast<uint8_t>(text.size() / 16));
+        mixed.insert(mixed.end(), text.begin(), text.end());
+    }
+    return mixed;
+}
+
+// Some servers send the texts although none were asked for, and say so in their head: the station is
+// heard without them, whether the interval comes in its ICY lines or in the HTTP head, and however it
+// falls on the blocks of the download.
+TEST(Network, AStationThatSendsItsTextsUnaskedIsHeardWithoutThem) {
+    const Bytes mp3 = MakeMp3({.kilobits = 128, .seconds = 2});
+    const Pcm expected = JudgedByMpg123(mp3);
+    for (const size_t interval : {1000, 8192, 16000}) {
+        for (const bool inIcyLines : {true, false}) {
+            const test::CaseTrace traced(std::to_string(interval) + (inIcyLines ? " in ICY lines" : " in the head"));
+            const std::string line = "icy-metaint:" + std::to_string(interval) + "\r\n";
+            const Bytes body = WithIcyMetadata(mp3, interval);
+            const LoopbackServer server([&](const Connection& client) {
+                client.SendHead("200 OK", inIcyLines ? "" : line);
+                client.Send(inIcyLines ? ToBytes(kIcyLines + line + "\r\n") + body : body);
+            });
+            Listener listener;
+            ASSERT_EQ(listener.Open(server.Url()), S_OK);
+            EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), expected));
+        }
+    }
+}
+
 TEST(Network, TheDurationComesFromAXingFrameOrElseFromTheTag) {
     const Bytes tag = MakeTag(20010, test::Id3TextBytes("TIT2", "Title") + test::Id3TextBytes("TPE1", "Artist") +
                                          test::Id3TextBytes("TLEN", "123456"));

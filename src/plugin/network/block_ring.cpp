@@ -4,6 +4,7 @@
 #include "foundation/numbers.h"
 #include "foundation/status.h"
 #include "foundation/strings.h"
+#include "plugin/network/icy_metadata.h"
 #include "ui/crash_report.h"
 
 namespace {
@@ -220,11 +221,19 @@ int64_t NetBlockRing::QueryContentLength(HINTERNET url) {
     return end != text && *end == L'\0' && length <= INT64_MAX ? static_cast<int64_t>(length) : -1;
 }
 
+// A server that sends the station's texts among the audio says so in its head, even where it wasn't asked.
+uint32_t NetBlockRing::QueryIcyMetadataInterval(HINTERNET url) {
+    wchar_t text[32] = L"icy-metaint";
+    DWORD size = sizeof text - sizeof(wchar_t);
+    return HttpQueryInfoW(url, HTTP_QUERY_CUSTOM, text, &size, nullptr) ? ParseIcyMetadataInterval(text) : 0;
+}
+
 HRESULT NetBlockRing::ConnectAndDownload() {
     UniqueInternet url;
     const HRESULT result = Connect(url);
     if (SUCCEEDED(result)) {
         contentLength_ = QueryContentLength(url.Get());
+        icyMetadataInterval_ = QueryIcyMetadataInterval(url.Get());
         url_ = std::move(url);
     }
     connectResult_ = result;

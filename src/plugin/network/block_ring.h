@@ -79,6 +79,8 @@ public:
     HINTERNET GetUrlHandle() const { return url_.Get(); }
     // The body's length as the server stated it once connected; -1 when it stated none.
     int64_t GetContentLength() const { return contentLength_; }
+    // The "icy-metaint" that the server's head stated once connected, or 0.
+    uint32_t GetIcyMetadataInterval() const { return icyMetadataInterval_; }
 
 private:
     using UniqueInternet = UniqueResource<HINTERNET, InternetCloseHandle>;
@@ -105,6 +107,7 @@ private:
     static DWORD QueryStatusCode(HINTERNET url);
     bool FollowRedirect(HINTERNET url);
     static int64_t QueryContentLength(HINTERNET url);
+    static uint32_t QueryIcyMetadataInterval(HINTERNET url);
     HRESULT Download();
     bool AwaitBytes(DWORD& available);
     HRESULT PushBlock(ByteSpan bytes);
@@ -119,7 +122,8 @@ private:
     UniqueInternet url_;            // Set by the download thread before it sets `connected_`.
     UniqueHandle connected_;
     std::atomic<HRESULT> connectResult_ = S_OK;
-    std::atomic<int64_t> contentLength_ = -1;  // Set with `url_`.
+    std::atomic<int64_t> contentLength_ = -1;        // Set with `url_`.
+    std::atomic<uint32_t> icyMetadataInterval_ = 0;  // Set with `url_`.
     // When the download began to wait for the server without a byte since; 0 while it doesn't wait.
     std::atomic<uint64_t> silentSince_ = 0;
     // When WinINet last told of progress with the request, from the start of the download on.

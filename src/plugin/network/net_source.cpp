@@ -111,10 +111,16 @@ HRESULT NetMp3Source::ParseFirstBlock(Deadline deadline) {
     if (isRefusal && FAILED(headStatus)) return headStatus;
     if (isRefusal || FAILED(headStatus) || !ring_) return E_FILE_OPEN;
 
+    // Only a station's lines, or the server's head, can say that texts come between the audio's bytes.
+    if (head_.IcyMetadataInterval() > 0)
+        buffer.StripIcyMetadata(head_.IcyMetadataInterval(), head_.IcyAudioStart());
+    else if (ring->GetIcyMetadataInterval() > 0)
+        buffer.StripIcyMetadata(ring->GetIcyMetadataInterval(), 0);
     RETURN_IF_FAILED(ProbeFormat(buffer));
     const int64_t stated = ring->GetContentLength();
     duration_ = FindDuration(buffer.Bytes(), stated >= 0 ? stated - buffer.Offset() : -1);
     SkipHeaderFrame(buffer);
+    metadata_ = buffer.MetadataFilter();
     firstBytes_ = buffer.Detach();
     MakeWaveFormat(&pcmFormat_.emplace(), WAVE_FORMAT_PCM, format_.wfx.nSamplesPerSec, 16, format_.wfx.nChannels);
     BuildStreamTable();
@@ -211,8 +217,8 @@ HRESULT NetMp3Source::StartDecode(uint32_t, uint32_t, uint32_t, uint32_t, int64_
     // The stream has been played to its end, or stopping has ended the download: nothing can start again.
     if (std::exchange(decodeStarted_, true)) return E_FAIL;
 
-    RETURN_IF_FAILED(MakeShared(
-        decoder_, DecodeParameters{entry_->stream, ring_, statusSink_, format_, std::move(firstBytes_), delay_}));
+    RETURN_IF_FAILED(MakeShared(decoder_, DecodeParameters{entry_->stream, ring_, statusSink_, format_,
+                                                           std::move(firstBytes_), delay_, metadata_}));
     // The thread's callbacks may stop it, and so empty the member, before Start has returned.
     const std::shared_ptr<NetDecoder> decoder = decoder_;
     const HRESULT status = decoder->Start();

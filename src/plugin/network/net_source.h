@@ -65,7 +65,8 @@ private:
     StreamHead head_;
     MPEGLAYER3WAVEFORMAT format_ = {};
     std::optional<WAVEFORMATEX> pcmFormat_;
-    GlobalBlock firstBytes_;  // Until decoding takes them.
+    GlobalBlock firstBytes_;      // Until decoding takes them.
+    IcyMetadataFilter metadata_;  // Where it stands after them.
     int32_t delay_ = 0;
     bool decodeStarted_ = false;
     std::shared_ptr<NetDecoder> decoder_;
