@@ -72,10 +72,11 @@ HRESULT HeadBuffer::Gather(size_t count) {
         MutableByteSpan block;
         timedOut_ = GetTickCount64() >= deadline_ || ring_.PopBlock(block, deadline_) == E_FILE_READ;
         if (timedOut_) return E_FILE_READ;
-        // To find the end by asking for another block would tell the host that we are buffering again.
-        ended_ = block.empty() || ring_.IsDrained();
+        const bool isEnd = block.empty();
         const bool copied = bytes_.Append(metadata_.Strip(block));
         ring_.ReleaseBlock();
+        // To find the end by asking for another block would tell the host that we are buffering again.
+        ended_ = isEnd || ring_.IsDrained();
         if (!copied) return E_OUTOFMEMORY;
     }
     return bytes_.size() < count ? ring_.GetResult() : S_OK;
