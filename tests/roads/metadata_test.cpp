@@ -598,19 +598,15 @@ TEST_F(MetadataRoad, TheSidecarIsWrittenReadUpdatedAndRemovedAsTheOptionSays) {
 }
 
 // The sidecar counts in samples of the file that the save wrote, whatever rate the template or the source has:
-// a marker at 1 s stands at the file's rate, as a reader of the cue points finds it.
+// a marker at 1 s stands at the file's rate, as a reader of the cue points finds it. So does an update's,
+// whatever rate the host passes: a host may give its project's, or none.
 TEST_F(MetadataRoad, TheSidecarCountsMarkersAtTheRateOfTheSavedFile) {
     UseSidecar(true);
     const std::vector<host::Marker> second = {{kSecond, L"One"}};
     const std::pair<int, BlobChanges> templates[] = {
         {7, {{kSampleRate, 22050}}}, {1, {}}, {10, {}}, {0, {{kSampleRate, 12345}, {kBitrate, 64000}}}};
-    for (const auto& [preset, changes] : templates) {
-        const CaseTrace traced(preset, " with ", changes.size(), " changes");
-        Configure(preset, changes);
-        Save({.markers = second});
-        const std::string rate =
-            RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate", "-of", "csv=p=0", path});
-        EXPECT_EQ(RunPython(R"(
+    const auto cuePositions = [&] {
+        return RunPython(R"(
 import struct, sys
 data = open(sys.argv[1], 'rb').read()
 at = 12
@@ -620,8 +616,21 @@ while at + 8 <= len(data):
         count, = struct.unpack_from('<I', data, at + 8)
         print(*(struct.unpack_from('<6I', data, at + 12 + 24 * i)[5] for i in range(count)))
     at += 8 + size + (size & 1))",
-                            {sidecar}),
-                  rate);
+                         {sidecar});
+    };
+    for (const auto& [preset, changes] : templates) {
+        Configure(preset, changes);
+        Save({.markers = second});
+        const std::string rate =
+            RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate", "-of", "csv=p=0", path});
+        const CaseTrace traced(preset, " with ", changes.size(), " changes");
+        EXPECT_EQ(cuePositions(), rate);
+        for (const uint32_t hostRate : {0u, 44100u, 48000u}) {
+            const CaseTrace updated("updated at ", hostRate, " Hz");
+            const ComPtr<IFileWriter> writer = saver.CreateWriter(path, nullptr, Document({.markers = second}).Get());
+            ASSERT_EQ(writer->UpdateTags(hostRate), S_OK);
+            EXPECT_EQ(cuePositions(), rate);
+        }
         StripTags();
         EXPECT_EQ(Load().markers, second);
     }
