@@ -261,6 +261,9 @@ TEST_F(SettingsWindowGui, TheTextsTheValueTheEstimateAndThePageNameTheSavedFile)
         // A bit rate that its rate lacks, and none at all.
         {0, {{kSampleRate, 8000}, {kBitrate, 320000}}, 44100, 2},
         {0, {{kBitrate, 0}}, 22050, 1},
+        // Variable at the rates with lower bit rates.
+        {10, {{kSampleRate, 22050}}, 44100, 1},
+        {8, {}, 44100, 2},
     };
     const auto texts = QueryFor<ITemplateText>(&plugin);
     constexpr char kProbe[] = R"(
@@ -311,16 +314,23 @@ print(subprocess.run(['ffprobe', '-v', 'error', '-show_entries', 'stream=sample_
             EXPECT_EQ(summary, (variable ? L"VBR" : kilobits) + L", " + Thousands(rate) + L" Hz, " + channelWord);
             EXPECT_EQ(bitrateText, variable ? L"VBR" : kilobits);
             EXPECT_EQ(value, variable ? 0 : bitrate);
+            // What a second of the file is expected to take: a variable one stays below the highest bit rate
+            // that MPEG has at its rate, 320 or 160 kbit/s.
+            const double estimatedBitrate = (estimate - 10000) / 1.05 / 2 * 8;
             if (variable)
-                EXPECT_GT(estimate, 0);
+                EXPECT_TRUE(estimatedBitrate > 0 && estimatedBitrate <= (std::stoi(rate) >= 32000 ? 320000 : 160000))
+                    << estimatedBitrate;
             else
                 EXPECT_EQ(estimate, static_cast<int64_t>(2 * (bitrate / 8) * 1.05) + 10000);
             if (applied) {
                 EXPECT_EQ(shownVariable, variable);
-                // A greyed list stands at the file's rate.
-                EXPECT_TRUE(variable ? shownItem.ends_with(L", " + Thousands(rate) + L" Hz")
-                                     : shownItem == AsListItem(found.substr(0, found.find(' '))))
-                    << shownItem;
+                // A greyed list stands at the file's rate and at about the bit rate that the estimate counts.
+                if (variable) {
+                    EXPECT_TRUE(shownItem.ends_with(L", " + Thousands(rate) + L" Hz")) << shownItem;
+                    EXPECT_NEAR(std::stoi(shownItem) * 1000, estimatedBitrate, estimatedBitrate / 4) << shownItem;
+                } else {
+                    EXPECT_EQ(shownItem, AsListItem(found.substr(0, found.find(' '))));
+                }
                 // Applying the page changes nothing of the file.
                 EXPECT_EQ(found, probed);
             }

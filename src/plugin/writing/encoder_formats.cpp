@@ -5,6 +5,10 @@
 namespace {
 
 constexpr int kAnyRate = 0;
+// LAME's best variable bit rate averages about 256 kbit/s on music at 44100 Hz, four fifths of the highest
+// constant one; at the MPEG-2 and MPEG-2.5 rates it keeps about that share of their lower highest one.
+constexpr int64_t kBestVbrPercentOfHighest = 80;
+constexpr int64_t kBestVbrQuality = 100;
 
 const BitrateChoice* HighestNotAbove(const BitrateChoiceList& list, int32_t bitrate, int32_t sampleRate) {
     const BitrateChoice* best = nullptr;
@@ -56,7 +60,12 @@ SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int source
     } else {
         SnapOutputSampleRate(sourceRate, saved.IsVariable() ? kNominalBitrate : request.bitrate, saved.sampleRate);
     }
-    if (saved.IsVariable()) return saved;
+    if (saved.IsVariable()) {
+        const int64_t highest = EncoderNearestBitrate(saved.sampleRate, INT32_MAX);
+        saved.averageBitrate = static_cast<int32_t>(highest * kBestVbrPercentOfHighest * saved.vbrQuality /
+                                                    (100 * kBestVbrQuality));
+        return saved;
+    }
 
     const int ownRate = saved.sampleRate;
     saved.bitrate = request.bitrate != 0 ? request.bitrate : EncoderDefaultBitrate(ownRate, saved.channels);
@@ -64,6 +73,7 @@ SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int source
         saved.sampleRate = rateWithBitrate;
     else
         saved.bitrate = EncoderNearestBitrate(ownRate, saved.bitrate);
+    saved.averageBitrate = saved.bitrate;
     return saved;
 }
 
