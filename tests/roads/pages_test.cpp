@@ -469,12 +469,15 @@ TEST_F(Pages, SlidersAndAnEmptySelectionAreReadBack) {
     const auto page = Activate(kEncodePage);
     Toggle(IDC_VBR);
     EXPECT_EQ(TextOf(window, IDC_VBR_QUALITY_TEXT), L"50");
+    // The greyed list follows what the quality is expected to average.
+    EXPECT_EQ(TextOf(window, IDC_BITRATE), L"128 Kbps, 44,100 Hz");
     ASSERT_EQ(page->Apply(), S_OK);
 
     Send(window, IDC_BITRATE, CB_SETCURSEL, -1);
     Send(window, IDC_VBR_QUALITY, WM_KEYDOWN, VK_END);
     Send(window, IDC_EFFORT, WM_KEYDOWN, VK_END);
     EXPECT_EQ(TextOf(window, IDC_VBR_QUALITY_TEXT), L"100");
+    EXPECT_EQ(TextOf(window, IDC_BITRATE), L"256 Kbps, 44,100 Hz");
     EXPECT_EQ(TextOf(window, IDC_EFFORT_TEXT), L"Highest quality");
     ASSERT_EQ(page->Deactivate(), S_OK);
     ASSERT_EQ(page->Apply(), S_OK);
