@@ -5,10 +5,12 @@
 namespace {
 
 constexpr int kAnyRate = 0;
-// LAME's best variable bit rate averages about 256 kbit/s on music at 44100 Hz, four fifths of the highest
-// constant one; at the MPEG-2 and MPEG-2.5 rates it keeps about that share of their lower highest one.
+// LAME's best variable bit rate averages about 240 kbit/s on stereo noise at 44100 Hz, near four fifths of
+// the highest constant one; at 22050 Hz it keeps that share of the lower highest one, and a mono file takes
+// about half of what a stereo one does.
 constexpr int64_t kBestVbrPercentOfHighest = 80;
 constexpr int64_t kBestVbrQuality = 100;
+constexpr int64_t kStereoChannels = 2;
 
 const BitrateChoice* HighestNotAbove(const BitrateChoiceList& list, int32_t bitrate, int32_t sampleRate) {
     const BitrateChoice* best = nullptr;
@@ -62,8 +64,8 @@ SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int source
     }
     if (saved.IsVariable()) {
         const int64_t highest = EncoderNearestBitrate(saved.sampleRate, INT32_MAX);
-        saved.averageBitrate = static_cast<int32_t>(highest * kBestVbrPercentOfHighest * saved.vbrQuality /
-                                                    (100 * kBestVbrQuality));
+        saved.averageBitrate = static_cast<int32_t>(highest * kBestVbrPercentOfHighest * saved.vbrQuality *
+                                                    saved.channels / (100 * kBestVbrQuality * kStereoChannels));
         return saved;
     }
 
