@@ -103,6 +103,13 @@ Metadata EveryKind() {
     return all;
 }
 
+// What a save keeps of them: all but the host's length of its own audio.
+Metadata EveryKindThatASaveKeeps() {
+    Metadata saved = EveryKind();
+    saved.texts.erase(FourCC("TLEN"));
+    return saved;
+}
+
 class MetadataRoad : public SaveTest {
 protected:
     static ComPtr<DocumentMetadata> Document(const Metadata& metadata) {
@@ -182,13 +189,27 @@ TEST_F(MetadataRoad, EveryKindComesBackAfterASaveAndAfterAnUpdate) {
     given.texts[FourCC("ZZZZ")] = L"No frame takes this";
     given.project[host::kAuxData1] = {1};
     Save(given);
-    EXPECT_TRUE(Load() == EveryKind());
+    EXPECT_TRUE(Load() == EveryKindThatASaveKeeps());
     EXPECT_GE(Listen(path).Frames(), 4000);
 
     const Bytes audio = MakeFile();
     ASSERT_EQ(Update(given), S_OK);
     EXPECT_TRUE(Load() == EveryKind());
     EXPECT_EQ(BytesBetweenTags(ReadBytes(path)), audio);
+}
+
+// A host hands on the length that the tag of the file it opened gave, which its edits and this save's rate,
+// delay and padding have since changed: players that trust the tag would show 100 s for a file of 0.09 s.
+// An update keeps the audio, and so the host's length of it.
+TEST_F(MetadataRoad, ASaveTakesNoLengthFromTheHost) {
+    constexpr char kLength[] = R"(
+import sys, mutagen.id3
+print([frame.text[0] for frame in mutagen.id3.ID3(sys.argv[1]).getall('TLEN')]))";
+    Save({.texts = {{kTitleId, L"Title"}, {FourCC("TLEN"), L"100000"}}});
+    EXPECT_EQ(RunPython(kLength, {path}), "[]\n");
+    EXPECT_EQ(Load().texts.count(FourCC("TLEN")), 0u);
+    ASSERT_EQ(Update({.texts = {{kTitleId, L"Title"}, {FourCC("TLEN"), L"91"}}}), S_OK);
+    EXPECT_EQ(RunPython(kLength, {path}), "['91']\n");
 }
 
 TEST_F(MetadataRoad, TextsInAnyScriptReadBackWhole) { SaveTextsInAnyScript("0"); }
@@ -708,7 +729,7 @@ TEST_F(MetadataRoad, AFileCanBeUpdatedFromItsOwnMetadataObject) {
     const ComPtr<IMediaMetadata> own = file.MetadataObject();
     file.File().Close();
     ASSERT_EQ(Update(own.Get()), S_OK);
-    EXPECT_TRUE(Load() == EveryKind());
+    EXPECT_TRUE(Load() == EveryKindThatASaveKeeps());
 }
 
 TEST_F(MetadataRoad, TheObjectAnswersSingleQuestions) {
