@@ -156,6 +156,9 @@ HRESULT Mp3Writer::GenerateTemplate() {
     MakeWaveFormat(&template_->format->format, WAVE_FORMAT_PCM, format.Get()->nSamplesPerSec, 16,
                    format.Get()->nChannels);
     settings.sampleRate = format.Get()->nSamplesPerSec;
+    // The file's own channels: a mix-down that the template held from an earlier choice would lose one. The
+    // page goes by the flags too, whatever the word of its own mode says.
+    if (format.Get()->nChannels >= 2) settings.flags &= ~ENCODE_MONO;
 
     StrCopyN(template_->name, L"Auto-generated");
     StrCopyN(template_->description, L"with GenerateTemplate");
