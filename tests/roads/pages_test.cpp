@@ -138,8 +138,9 @@ std::wstring AsListItem(const std::string& format) {
     return std::to_wstring(kilobits) + L" Kbps, " + std::wstring(thousands.begin(), thousands.end()) + L" Hz";
 }
 
-// The page shows the mode that the flags give, whatever its own words say, and the format that a save writes,
-// also from a source too slow for a variable bit rate; a change elsewhere on it leaves both as they were.
+// The page shows the mode that the flags give, whatever its own words say, or mono for a mono source, and the
+// format that a save writes, also from a source too slow for a variable bit rate; a change elsewhere on it
+// leaves both as they were.
 TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsApplied) {
     struct Case {
         int preset;
@@ -176,7 +177,8 @@ TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsAppli
         for (const auto& [channels, modeBits] : {std::pair(2, 0x40u), std::pair(1, 0xC0u)}) {
             for (const auto& [preset, sampleRate] :
                  {std::pair(8, "22050"), std::pair(9, "44100"), std::pair(10, "48000")})
-                cases.push_back({preset, sourceRate, channels, {}, IDC_JOINT_STEREO, modeBits, sampleRate});
+                cases.push_back({preset, sourceRate, channels, {}, channels == 1 ? IDC_MONO : IDC_JOINT_STEREO,
+                                 modeBits, sampleRate});
         }
     }
     for (const auto& [preset, sourceRate, channels, changes, shownMode, modeBits, sampleRate] : cases) {
@@ -260,7 +262,7 @@ TEST_F(SettingsWindowGui, TheTextsTheValueTheEstimateAndThePageNameTheSavedFile)
         {10, {{kSampleRate, 11025}}, 48000, 6},
         // A bit rate that its rate lacks, and none at all.
         {0, {{kSampleRate, 8000}, {kBitrate, 320000}}, 44100, 2},
-        {0, {{kBitrate, 0}}, 22050, 1},
+        {0, {{kBitrate, 0}}, 22050, 1, "encode_page_mono_source"},
         // Variable at the rates with lower bit rates.
         {10, {{kSampleRate, 22050}}, 44100, 1},
         {8, {}, 44100, 2},
@@ -421,6 +423,21 @@ TEST_F(Pages, GiveEverythingBackWhenReleasedWhileActive) {
     ComPtr<IPropertyPage> survivor = PageOf(host::Saver(library, site).Plugin(), kId3Page);
     survivor.Reset();
     EXPECT_EQ(site->Outstanding(), 0);
+}
+
+// A mono source is saved mono whatever mode the template holds, and the greyed buttons say so; applying the
+// page leaves the template's own mode for a stereo source.
+TEST_F(Pages, AMonoSourceShowsMonoAndKeepsTheTemplatesMode) {
+    ChangeTemplate([](EncodeTemplate& changed) { changed.format->format = host::PcmFormat(44100, 1); });
+    const int32_t flags = Field(*CurrentTemplate(), kFlags), mode = Field(*CurrentTemplate(), kChannelMode);
+    const auto page = Activate(kEncodePage);
+    EXPECT_TRUE(IsChecked(window, IDC_MONO));
+    EXPECT_FALSE(IsChecked(window, IDC_JOINT_STEREO) || IsChecked(window, IDC_STEREO));
+    Toggle(IDC_PRIVATE);
+    Toggle(IDC_VBR);
+    ASSERT_EQ(page->Apply(), S_OK);
+    EXPECT_EQ(Field(*CurrentTemplate(), kFlags), flags);
+    EXPECT_EQ(Field(*CurrentTemplate(), kChannelMode), mode);
 }
 
 TEST_F(Pages, OfferWhatSuitsTheSource) {

@@ -148,6 +148,7 @@ void ShowBitrates(HWND dialog, const SavedFormat& saved, const WAVEFORMATEX& sou
     SelectBitrate(combo, saved.averageBitrate, saved.sampleRate);
 }
 
+// A mono source is saved mono, which the greyed buttons show, whatever mode the template keeps for a stereo one.
 void ShowStereoMode(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
     const bool stereoSource = source.nChannels > 1;
     const StereoMode shown = StereoModeOf(settings);
@@ -155,7 +156,8 @@ void ShowStereoMode(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFO
     EnableDialogItems(dialog, {IDC_MID_SIDE, IDC_INTENSITY}, stereoSource && shown.mode == CHANNEL_MODE_JOINT);
     SetChecked(dialog, IDC_MID_SIDE, shown.midSide);
     SetChecked(dialog, IDC_INTENSITY, shown.intensity);
-    const int checked = std::ranges::find(kModeButtons, shown.mode, &ModeButton::mode)->id;
+    const Mp3ChannelMode mode = stereoSource ? shown.mode : CHANNEL_MODE_MONO;
+    const int checked = std::ranges::find(kModeButtons, mode, &ModeButton::mode)->id;
     CheckRadioButton(dialog, IDC_MONO, IDC_JOINT_STEREO, checked);
 }
 
@@ -179,8 +181,9 @@ void ReadVbr(HWND dialog, Mp3EncodeSettings& settings) {
     if (IsWindowEnabled(GetDlgItem(dialog, IDC_VBR))) settings.vbrOn = checked;
 }
 
-// A save goes by the flags, so they follow the words that the page shows.
+// A save goes by the flags, so they follow the words that the page shows. Greyed buttons are no choice.
 void ReadStereoMode(HWND dialog, Mp3EncodeSettings& settings) {
+    if (!IsWindowEnabled(GetDlgItem(dialog, IDC_MONO))) return;
     for (const SettingBox& box : kStereoBoxes) settings.*box.word = IsChecked(dialog, box.id);
     const int checked = GetCheckedRadioButton(dialog, IDC_MONO, IDC_STEREO, IDC_JOINT_STEREO);
     const ModeButton& button = *std::ranges::find(kModeButtons, checked, &ModeButton::id);
