@@ -290,12 +290,17 @@ TEST_F(Reading, TellsTheLengthOfAFileThatARepairToolRebuilt) {
     for (const auto& [what, bytes] : cases) ExpectToPlayAsMpg123Does(bytes, what);
 }
 
-// Its Xing frame counts itself and has nothing after its fields, as ours does.
+// Its Xing frame counts itself and has nothing after its fields, as ours does. Over joined files it counts
+// every piece and their bytes, whatever their formats, and the last piece may have the first one's.
 TEST_F(Reading, TellsTheLengthOfAFileThatGStreamersXingMuxerHeaded) {
     if (!HasXingMuxer()) GTEST_SKIP() << "GStreamer's Xing muxer is not installed";
     const Bytes muxed = MakeXingMuxedMp3();
     ExpectToPlayAsMpg123Does(muxed, "as muxed");
     ExpectToPlayAsMpg123Does(Bytes(muxed.begin(), muxed.end() - 300), "cut");
+    const Bytes at44100 = MakeLameMp3({"-t", "-V2"}, 44100, 2, 3), stereo = MakeLameMp3({"-t", "-b128"}, 44100, 2, 3);
+    const Bytes at48000 = MakeLameMp3({"-t", "-V2"}, 48000, 2, 3), mono = MakeLameMp3({"-t", "-m", "m"}, 44100, 1, 3);
+    ExpectToPlayAsMpg123Does(HeadedByXingMuxer(at44100 + at48000 + at44100), "44100, 48000 and 44100 Hz", at44100);
+    ExpectToPlayAsMpg123Does(HeadedByXingMuxer(stereo + mono + stereo), "stereo, mono and stereo", stereo);
 }
 
 // The decoder ends where the rate or the channels change, and so must the length, wherever the change
