@@ -411,6 +411,9 @@ TEST_F(Reading, StatesTheLengthThatItDeliversWhateverThePiecesAndWhateverComesFi
         {"a piece, then one with a cover in its tag", cbr128 + WithTag(cbr192, kCover)},
         {"a piece, then a tag as long as ten frames, then a piece", cbr128 + TagInStep(cbr128.size(), 10) + cbr128},
         {"cut 100 bytes into a tag with a cover", cut(WithTag(vbr, kCover), 100, 0)},
+        // A download of a short file that broke off a byte or three into a header.
+        {"its header frame, a frame and a byte", cut(vbr, 0, vbr.size() - WalkFrames(vbr)[2].offset - 1)},
+        {"two frames and three bytes", cut(cbr128, 0, cbr128.size() - WalkFrames(cbr128)[2].offset - 3)},
         {"4096 zero bytes after a tag", Id3TagBytes(Id3TextBytes("TIT2", "Padded")) + Bytes(4096) + vbr},
         {"2100 zero bytes before the audio", Bytes(2100) + cbr128},
         {"a Xing frame of the audio frames' bytes alone", WithoutExtension(vbr, true)},

@@ -120,11 +120,11 @@ struct FrameRun {
     RunEnd end = RunEnd::kFrames;
 };
 
-// Up to kAudioRunFrames frames from `frame` on.
+// Up to kAudioRunFrames frames from `frame` on. A download may break off inside the next header, too.
 FrameRun FollowRun(FileWindow& window, FileFrame frame, int64_t end) {
     FrameRun run;
     for (; run.frames < kAudioRunFrames; ++run.frames) {
-        if (frame.End() >= end) {
+        if (frame.End() + kFrameHeaderBytes > end) {
             run.end = frame.End() == end ? RunEnd::kAtEnd : RunEnd::kCutByEnd;
             return run;
         }
