@@ -103,6 +103,13 @@ Metadata EveryKind() {
     return all;
 }
 
+// What a save keeps of them: all but the host's length of its own audio.
+Metadata EveryKindThatASaveKeeps() {
+    Metadata saved = EveryKind();
+    saved.texts.erase(FourCC("TLEN"));
+    return saved;
+}
+
 class MetadataRoad : public SaveTest {
 protected:
     static ComPtr<DocumentMetadata> Document(const Metadata& metadata) {
@@ -182,13 +189,27 @@ TEST_F(MetadataRoad, EveryKindComesBackAfterASaveAndAfterAnUpdate) {
     given.texts[FourCC("ZZZZ")] = L"No frame takes this";
     given.project[host::kAuxData1] = {1};
     Save(given);
-    EXPECT_TRUE(Load() == EveryKind());
+    EXPECT_TRUE(Load() == EveryKindThatASaveKeeps());
     EXPECT_GE(Listen(path).Frames(), 4000);
 
     const Bytes audio = MakeFile();
     ASSERT_EQ(Update(given), S_OK);
     EXPECT_TRUE(Load() == EveryKind());
     EXPECT_EQ(BytesBetweenTags(ReadBytes(path)), audio);
+}
+
+// A host hands on the length that the tag of the file it opened gave, which its edits and this save's rate,
+// delay and padding have since changed: players that trust the tag would show 100 s for a file of 0.09 s.
+// An update keeps the audio, and so the host's length of it.
+TEST_F(MetadataRoad, ASaveTakesNoLengthFromTheHost) {
+    constexpr char kLength[] = R"(
+import sys, mutagen.id3
+print([frame.text[0] for frame in mutagen.id3.ID3(sys.argv[1]).getall('TLEN')]))";
+    Save({.texts = {{kTitleId, L"Title"}, {FourCC("TLEN"), L"100000"}}});
+    EXPECT_EQ(RunPython(kLength, {path}), "[]\n");
+    EXPECT_EQ(Load().texts.count(FourCC("TLEN")), 0u);
+    ASSERT_EQ(Update({.texts = {{kTitleId, L"Title"}, {FourCC("TLEN"), L"91"}}}), S_OK);
+    EXPECT_EQ(RunPython(kLength, {path}), "['91']\n");
 }
 
 TEST_F(MetadataRoad, TextsInAnyScriptReadBackWhole) { SaveTextsInAnyScript("0"); }
@@ -598,19 +619,15 @@ TEST_F(MetadataRoad, TheSidecarIsWrittenReadUpdatedAndRemovedAsTheOptionSays) {
 }
 
 // The sidecar counts in samples of the file that the save wrote, whatever rate the template or the source has:
-// a marker at 1 s stands at the file's rate, as a reader of the cue points finds it.
+// a marker at 1 s stands at the file's rate, as a reader of the cue points finds it. So does an update's,
+// whatever rate the host passes: a host may give its project's, or none.
 TEST_F(MetadataRoad, TheSidecarCountsMarkersAtTheRateOfTheSavedFile) {
     UseSidecar(true);
     const std::vector<host::Marker> second = {{kSecond, L"One"}};
     const std::pair<int, BlobChanges> templates[] = {
         {7, {{kSampleRate, 22050}}}, {1, {}}, {10, {}}, {0, {{kSampleRate, 12345}, {kBitrate, 64000}}}};
-    for (const auto& [preset, changes] : templates) {
-        const CaseTrace traced(preset, " with ", changes.size(), " changes");
-        Configure(preset, changes);
-        Save({.markers = second});
-        const std::string rate =
-            RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate", "-of", "csv=p=0", path});
-        EXPECT_EQ(RunPython(R"(
+    const auto cuePositions = [&] {
+        return RunPython(R"(
 import struct, sys
 data = open(sys.argv[1], 'rb').read()
 at = 12
@@ -620,8 +637,21 @@ while at + 8 <= len(data):
         count, = struct.unpack_from('<I', data, at + 8)
         print(*(struct.unpack_from('<6I', data, at + 12 + 24 * i)[5] for i in range(count)))
     at += 8 + size + (size & 1))",
-                            {sidecar}),
-                  rate);
+                         {sidecar});
+    };
+    for (const auto& [preset, changes] : templates) {
+        Configure(preset, changes);
+        Save({.markers = second});
+        const std::string rate =
+            RunTool({"ffprobe", "-v", "error", "-show_entries", "stream=sample_rate", "-of", "csv=p=0", path});
+        const CaseTrace traced(preset, " with ", changes.size(), " changes");
+        EXPECT_EQ(cuePositions(), rate);
+        for (const uint32_t hostRate : {0u, 44100u, 48000u}) {
+            const CaseTrace updated("updated at ", hostRate, " Hz");
+            const ComPtr<IFileWriter> writer = saver.CreateWriter(path, nullptr, Document({.markers = second}).Get());
+            ASSERT_EQ(writer->UpdateTags(hostRate), S_OK);
+            EXPECT_EQ(cuePositions(), rate);
+        }
         StripTags();
         EXPECT_EQ(Load().markers, second);
     }
@@ -699,7 +729,7 @@ TEST_F(MetadataRoad, AFileCanBeUpdatedFromItsOwnMetadataObject) {
     const ComPtr<IMediaMetadata> own = file.MetadataObject();
     file.File().Close();
     ASSERT_EQ(Update(own.Get()), S_OK);
-    EXPECT_TRUE(Load() == EveryKind());
+    EXPECT_TRUE(Load() == EveryKindThatASaveKeeps());
 }
 
 TEST_F(MetadataRoad, TheObjectAnswersSingleQuestions) {

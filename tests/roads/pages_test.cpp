@@ -138,8 +138,9 @@ std::wstring AsListItem(const std::string& format) {
     return std::to_wstring(kilobits) + L" Kbps, " + std::wstring(thousands.begin(), thousands.end()) + L" Hz";
 }
 
-// The page shows the mode that the flags give, whatever its own words say, and the format that a save writes,
-// also from a source too slow for a variable bit rate; a change elsewhere on it leaves both as they were.
+// The page shows the mode that the flags give, whatever its own words say, or mono for a mono source, and the
+// format that a save writes, also from a source too slow for a variable bit rate; a change elsewhere on it
+// leaves both as they were.
 TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsApplied) {
     struct Case {
         int preset;
@@ -176,7 +177,8 @@ TEST_F(SettingsWindowGui, WhatThePageShowsIsWhatIsWrittenBeforeAndAfterItIsAppli
         for (const auto& [channels, modeBits] : {std::pair(2, 0x40u), std::pair(1, 0xC0u)}) {
             for (const auto& [preset, sampleRate] :
                  {std::pair(8, "22050"), std::pair(9, "44100"), std::pair(10, "48000")})
-                cases.push_back({preset, sourceRate, channels, {}, IDC_JOINT_STEREO, modeBits, sampleRate});
+                cases.push_back({preset, sourceRate, channels, {}, channels == 1 ? IDC_MONO : IDC_JOINT_STEREO,
+                                 modeBits, sampleRate});
         }
     }
     for (const auto& [preset, sourceRate, channels, changes, shownMode, modeBits, sampleRate] : cases) {
@@ -260,7 +262,10 @@ TEST_F(SettingsWindowGui, TheTextsTheValueTheEstimateAndThePageNameTheSavedFile)
         {10, {{kSampleRate, 11025}}, 48000, 6},
         // A bit rate that its rate lacks, and none at all.
         {0, {{kSampleRate, 8000}, {kBitrate, 320000}}, 44100, 2},
-        {0, {{kBitrate, 0}}, 22050, 1},
+        {0, {{kBitrate, 0}}, 22050, 1, "encode_page_mono_source"},
+        // Variable at the rates with lower bit rates.
+        {10, {{kSampleRate, 22050}}, 44100, 1},
+        {8, {}, 44100, 2},
     };
     const auto texts = QueryFor<ITemplateText>(&plugin);
     constexpr char kProbe[] = R"(
@@ -311,16 +316,23 @@ print(subprocess.run(['ffprobe', '-v', 'error', '-show_entries', 'stream=sample_
             EXPECT_EQ(summary, (variable ? L"VBR" : kilobits) + L", " + Thousands(rate) + L" Hz, " + channelWord);
             EXPECT_EQ(bitrateText, variable ? L"VBR" : kilobits);
             EXPECT_EQ(value, variable ? 0 : bitrate);
+            // What a second of the file is expected to take: a variable one stays below the highest bit rate
+            // that MPEG has at its rate, 320 or 160 kbit/s.
+            const double estimatedBitrate = (estimate - 10000) / 1.05 / 2 * 8;
             if (variable)
-                EXPECT_GT(estimate, 0);
+                EXPECT_TRUE(estimatedBitrate > 0 && estimatedBitrate <= (std::stoi(rate) >= 32000 ? 320000 : 160000))
+                    << estimatedBitrate;
             else
                 EXPECT_EQ(estimate, static_cast<int64_t>(2 * (bitrate / 8) * 1.05) + 10000);
             if (applied) {
                 EXPECT_EQ(shownVariable, variable);
-                // A greyed list stands at the file's rate.
-                EXPECT_TRUE(variable ? shownItem.ends_with(L", " + Thousands(rate) + L" Hz")
-                                     : shownItem == AsListItem(found.substr(0, found.find(' '))))
-                    << shownItem;
+                // A greyed list stands at the file's rate and at about the bit rate that the estimate counts.
+                if (variable) {
+                    EXPECT_TRUE(shownItem.ends_with(L", " + Thousands(rate) + L" Hz")) << shownItem;
+                    EXPECT_NEAR(std::stoi(shownItem) * 1000, estimatedBitrate, estimatedBitrate / 4) << shownItem;
+                } else {
+                    EXPECT_EQ(shownItem, AsListItem(found.substr(0, found.find(' '))));
+                }
                 // Applying the page changes nothing of the file.
                 EXPECT_EQ(found, probed);
             }
@@ -413,6 +425,21 @@ TEST_F(Pages, GiveEverythingBackWhenReleasedWhileActive) {
     EXPECT_EQ(site->Outstanding(), 0);
 }
 
+// A mono source is saved mono whatever mode the template holds, and the greyed buttons say so; applying the
+// page leaves the template's own mode for a stereo source.
+TEST_F(Pages, AMonoSourceShowsMonoAndKeepsTheTemplatesMode) {
+    ChangeTemplate([](EncodeTemplate& changed) { changed.format->format = host::PcmFormat(44100, 1); });
+    const int32_t flags = Field(*CurrentTemplate(), kFlags), mode = Field(*CurrentTemplate(), kChannelMode);
+    const auto page = Activate(kEncodePage);
+    EXPECT_TRUE(IsChecked(window, IDC_MONO));
+    EXPECT_FALSE(IsChecked(window, IDC_JOINT_STEREO) || IsChecked(window, IDC_STEREO));
+    Toggle(IDC_PRIVATE);
+    Toggle(IDC_VBR);
+    ASSERT_EQ(page->Apply(), S_OK);
+    EXPECT_EQ(Field(*CurrentTemplate(), kFlags), flags);
+    EXPECT_EQ(Field(*CurrentTemplate(), kChannelMode), mode);
+}
+
 TEST_F(Pages, OfferWhatSuitsTheSource) {
     const ComPtr<IHostSettingsPage> page = QueryFor<IHostSettingsPage>(Activate(kEncodePage).Get());
     const auto showFor = [&](int sampleRate, int channels) {
@@ -459,12 +486,15 @@ TEST_F(Pages, SlidersAndAnEmptySelectionAreReadBack) {
     const auto page = Activate(kEncodePage);
     Toggle(IDC_VBR);
     EXPECT_EQ(TextOf(window, IDC_VBR_QUALITY_TEXT), L"50");
+    // The greyed list follows what the quality is expected to average.
+    EXPECT_EQ(TextOf(window, IDC_BITRATE), L"128 Kbps, 44,100 Hz");
     ASSERT_EQ(page->Apply(), S_OK);
 
     Send(window, IDC_BITRATE, CB_SETCURSEL, -1);
     Send(window, IDC_VBR_QUALITY, WM_KEYDOWN, VK_END);
     Send(window, IDC_EFFORT, WM_KEYDOWN, VK_END);
     EXPECT_EQ(TextOf(window, IDC_VBR_QUALITY_TEXT), L"100");
+    EXPECT_EQ(TextOf(window, IDC_BITRATE), L"256 Kbps, 44,100 Hz");
     EXPECT_EQ(TextOf(window, IDC_EFFORT_TEXT), L"Highest quality");
     ASSERT_EQ(page->Deactivate(), S_OK);
     ASSERT_EQ(page->Apply(), S_OK);

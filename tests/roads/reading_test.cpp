@@ -290,12 +290,17 @@ TEST_F(Reading, TellsTheLengthOfAFileThatARepairToolRebuilt) {
     for (const auto& [what, bytes] : cases) ExpectToPlayAsMpg123Does(bytes, what);
 }
 
-// Its Xing frame counts itself and has nothing after its fields, as ours does.
+// Its Xing frame counts itself and has nothing after its fields, as ours does. Over joined files it counts
+// every piece and their bytes, whatever their formats, and the last piece may have the first one's.
 TEST_F(Reading, TellsTheLengthOfAFileThatGStreamersXingMuxerHeaded) {
     if (!HasXingMuxer()) GTEST_SKIP() << "GStreamer's Xing muxer is not installed";
     const Bytes muxed = MakeXingMuxedMp3();
     ExpectToPlayAsMpg123Does(muxed, "as muxed");
     ExpectToPlayAsMpg123Does(Bytes(muxed.begin(), muxed.end() - 300), "cut");
+    const Bytes at44100 = MakeLameMp3({"-t", "-V2"}, 44100, 2, 3), stereo = MakeLameMp3({"-t", "-b128"}, 44100, 2, 3);
+    const Bytes at48000 = MakeLameMp3({"-t", "-V2"}, 48000, 2, 3), mono = MakeLameMp3({"-t", "-m", "m"}, 44100, 1, 3);
+    ExpectToPlayAsMpg123Does(HeadedByXingMuxer(at44100 + at48000 + at44100), "44100, 48000 and 44100 Hz", at44100);
+    ExpectToPlayAsMpg123Does(HeadedByXingMuxer(stereo + mono + stereo), "stereo, mono and stereo", stereo);
 }
 
 // The decoder ends where the rate or the channels change, and so must the length, wherever the change
@@ -406,6 +411,9 @@ TEST_F(Reading, StatesTheLengthThatItDeliversWhateverThePiecesAndWhateverComesFi
         {"a piece, then one with a cover in its tag", cbr128 + WithTag(cbr192, kCover)},
         {"a piece, then a tag as long as ten frames, then a piece", cbr128 + TagInStep(cbr128.size(), 10) + cbr128},
         {"cut 100 bytes into a tag with a cover", cut(WithTag(vbr, kCover), 100, 0)},
+        // A download of a short file that broke off a byte or three into a header.
+        {"its header frame, a frame and a byte", cut(vbr, 0, vbr.size() - WalkFrames(vbr)[2].offset - 1)},
+        {"two frames and three bytes", cut(cbr128, 0, cbr128.size() - WalkFrames(cbr128)[2].offset - 3)},
         {"4096 zero bytes after a tag", Id3TagBytes(Id3TextBytes("TIT2", "Padded")) + Bytes(4096) + vbr},
         {"2100 zero bytes before the audio", Bytes(2100) + cbr128},
         {"a Xing frame of the audio frames' bytes alone", WithoutExtension(vbr, true)},

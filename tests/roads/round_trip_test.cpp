@@ -83,6 +83,23 @@ TEST_F(RoundTrip, AnOpenedMp3IsSavedAgainWithItsOwnSettingsButNotOverItself) {
     EXPECT_EQ(folder.Names().size(), 2u);
 }
 
+// The template that the user chose before may mix down to mono; one made for a stereo file keeps both sides.
+TEST_F(RoundTrip, ATemplateMadeForAStereoFileSavesStereo) {
+    const Path original = folder / "original.mp3";
+    RunFfmpeg({"-f", "lavfi", "-i", "aevalsrc=0.5*sin(440*2*PI*t)|0.5*sin(1000*2*PI*t):s=44100:d=1", "-b:a", "128k",
+               original});
+    const host::OpenedFile opened(library, original);
+    Configure(3, {{kFlags, 0x47}, {kChannelMode, 3}});
+    const auto writer = saver.CreateWriter(path, &opened.Stream());
+    ASSERT_EQ(QueryFor<ITemplateGenerator>(writer.Get())->GenerateTemplate(), S_OK);
+    ASSERT_TRUE(SUCCEEDED(writer->Write(nullptr)));
+    const Heard heard = Listen(path);
+    ASSERT_EQ(heard.channels, 2);
+    EXPECT_NEAR(heard.Level(0, 440), kToneLevel, 0.07);
+    EXPECT_NEAR(heard.Level(1, 1000), kToneLevel, 0.07);
+    EXPECT_LT(heard.Level(0, 1000), 0.02);
+}
+
 TEST_F(RoundTrip, TheCommandLineDemonstratesItWithoutAVerb) {
     const ToolResult result = RunHost({});
     EXPECT_EQ(result.exitCode, 0) << result.errors;

@@ -350,10 +350,23 @@ TEST_F(SavingAudio, VbrHeadersCountWhatIsInTheFile) {
     EXPECT_EQ(BigEndianAt(file, start + 48, 4), frames.back().offset + frames.back().length - start);
     EXPECT_EQ(Listen(path).Frames(), static_cast<int>(audioFrames) * 1152);
 
-    // Only 44100 Hz gets a Xing frame.
-    Configure(9, {{kFlags, 0x10}, {kSampleRate, 48000}});
-    file = SavedBytes(ToneSource(48000, 1, 3000).Get());
-    EXPECT_EQ(Listen(path).Frames(), static_cast<int>(WalkFrames(file).size()) * 1152);
+    // Only 44100 Hz gets a Xing frame; a file at another rate gets a VBRI one in its place, and its length
+    // reaches players all the same. A tone and then silence is the file whose first frame, which a player
+    // without a header frame goes by, tells least of its length.
+    for (const int rate : {48000, 32000, 22050, 16000, 12000, 8000}) {
+        const CaseTrace traced(rate, " Hz");
+        std::vector<float> samples = MakeTones(44100, 1, 8 * 44100);
+        std::fill(samples.begin() + 44100, samples.end(), 0.0f);
+        Configure(9, {{kFlags, 0x10}, {kSampleRate, rate}});
+        file = SavedBytes(MakeComObject<host::MemorySource>(host::PcmFormat(44100, 1), ToPcm16(samples)).Get());
+        frames = WalkFrames(file);
+        EXPECT_EQ(BigEndianAt(file, frames[0].offset + 36, 4), BigEndianAt(ToBytes("VBRI"), 0, 4));
+        const double seconds = std::stod(
+            RunTool({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path}));
+        // Beyond the source, the codec's delay, the padding and the header frame as a player counts them.
+        EXPECT_GE(seconds, 8.0);
+        EXPECT_LE(seconds, 8.0 + (kDelay + 2 * 1152.0) / rate);
+    }
 }
 
 // Hands out a few frames at a time, says S_FALSE with the last ones, and doesn't know its length.

@@ -1,6 +1,8 @@
 // The save side's plug-in object and its writers, as a host uses them before a save.
 #include "host/document_metadata.h"
+#include "host/wav_reader.h"
 #include "sdk/fourcc.h"
+#include "tests/support/case_trace.h"
 #include "tests/support/saving.h"
 #include "tests/support/tools.h"
 
@@ -258,6 +260,31 @@ TEST_F(Templates, AWriterKeepsItemsAndSourcesAndEstimatesTheSize) {
     EXPECT_EQ(writer->GetItems(items, 0, 0), E_INVALIDARG);
     EXPECT_EQ(minute->AddRef(), 2u);
     minute->Release();
+}
+
+// Loud noise, made by ffmpeg, with its two sides alike but not the same, as music has them.
+TEST_F(Templates, AVariableSavesEstimateIsNearTheSizeOfTheFileThatItWrites) {
+    const Path noise = folder / "noise.wav";
+    RunFfmpeg({"-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.3:d=10:seed=1", "-f", "lavfi", "-i",
+               "anoisesrc=c=pink:a=0.3:d=10:seed=2", "-filter_complex",
+               "[0][1]amerge=inputs=2,pan=stereo|c0=0.8*c0+0.2*c1|c1=0.2*c0+0.8*c1", "-ar", "44100", noise});
+    const auto source = host::OpenWavFile(noise);
+    const struct {
+        int quality;
+        int sampleRate;
+        bool mono;
+    } cases[] = {{100, 44100, false}, {50, 44100, false}, {100, 22050, false},
+                 {50, 22050, false},  {100, 44100, true},  {50, 22050, true}};
+    for (const auto& [quality, sampleRate, mono] : cases) {
+        const CaseTrace traced("quality ", quality, " at ", sampleRate, mono ? " Hz, mono" : " Hz");
+        Configure(9, {{kVbrQuality, quality}, {kSampleRate, sampleRate}, {kFlags, mono ? 0x7 : 0x46}});
+        const auto writer = saver.CreateWriter(path, source.Get());
+        int64_t estimate = 0;
+        ASSERT_EQ(writer->EstimateFileSize(&estimate), S_OK);
+        ASSERT_TRUE(SUCCEEDED(writer->Write(nullptr)));
+        const auto size = static_cast<double>(std::filesystem::file_size(path));
+        EXPECT_NEAR(estimate, size, size / 3) << size;
+    }
 }
 
 }  // namespace

@@ -56,6 +56,14 @@ Bytes MakeXingMuxedMp3(int sampleRate, int channels, double seconds) {
     return ReadBytes(made);
 }
 
+Bytes HeadedByXingMuxer(const Bytes& file) {
+    const TempFolder folder;
+    WriteBytes(folder / "in.mp3", file);
+    RunTool({"gst-launch-1.0", "-q", "filesrc", "location=" + Word(folder / "in.mp3").text, "!", "mpegaudioparse", "!",
+             "xingmux", "!", "filesink", "location=" + Word(folder / "out.mp3").text});
+    return ReadBytes(folder / "out.mp3");
+}
+
 Bytes RebuiltByVbrfix(const Bytes& file) {
     const TempFolder folder;
     WriteBytes(folder / "in.mp3", file);

@@ -29,6 +29,8 @@ Bytes MakeLameMp3(std::vector<Word> options, int sampleRate = 44100, int channel
 // installed.
 bool HasXingMuxer();
 Bytes MakeXingMuxedMp3(int sampleRate = 44100, int channels = 2, double seconds = 10);
+// Frames that GStreamer parses and heads anew with its Xing muxer, as it does with joined files.
+Bytes HeadedByXingMuxer(const Bytes& file);
 
 // A file as the repair tools that users run over their collections leave it.
 Bytes RebuiltByVbrfix(const Bytes& file);

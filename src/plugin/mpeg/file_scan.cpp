@@ -22,6 +22,11 @@ constexpr int64_t kTailBytes = 4 * kMaxFrameBytes;
 // Four valid headers in a row, each where the frame before ends, come by chance once in about 10^15
 // positions of random bytes.
 constexpr int kAudioRunFrames = 4;
+// Looks spread evenly over the audio for a piece of another format. Each is one small read, and together
+// they find any piece longer than a hundredth of the file.
+constexpr int kFormatLooks = 100;
+// A look passes over up to a frame's length to the next run of frames, which must fit in what it reads.
+constexpr int64_t kLookBytes = (kAudioRunFrames + 1) * kMaxFrameBytes;
 
 // Where the tag that ends at `end` begins, or `end` when there is none.
 int64_t StartOfApeTag(HANDLE file, int64_t end) {
@@ -115,11 +120,11 @@ struct FrameRun {
     RunEnd end = RunEnd::kFrames;
 };
 
-// Up to kAudioRunFrames frames from `frame` on.
+// Up to kAudioRunFrames frames from `frame` on. A download may break off inside the next header, too.
 FrameRun FollowRun(FileWindow& window, FileFrame frame, int64_t end) {
     FrameRun run;
     for (; run.frames < kAudioRunFrames; ++run.frames) {
-        if (frame.End() >= end) {
+        if (frame.End() + kFrameHeaderBytes > end) {
             run.end = frame.End() == end ? RunEnd::kAtEnd : RunEnd::kCutByEnd;
             return run;
         }
@@ -290,6 +295,24 @@ bool EndsInCutFrame(HANDLE file, const std::optional<FileFrame>& last, int64_t e
 
 bool EndsInFormatOf(const FileFrame& first, const std::optional<FileFrame>& last) {
     return !last || IsPlayedOn(first.header, last->header);
+}
+
+// A look that lands in a tag or in junk finds no run, and tells nothing.
+bool HoldsFormatOf(HANDLE file, const FileFrame& first, int64_t end) {
+    const int64_t span = end - first.End();
+    for (int look = 1; look < kFormatLooks; ++look) {
+        const int64_t offset = first.End() + span * look / kFormatLooks;
+        FileWindow window(file, std::min(end, offset + kLookBytes));
+        for (FileFrame frame{{}, offset}; frame.offset < offset + kMaxFrameBytes; ++frame.offset) {
+            const ByteSpan bytes = window.At(frame.offset, kFrameHeaderBytes);
+            if (bytes.size() < kFrameHeaderBytes) break;
+            if (!ParseFrameHeader(bytes, frame.header)) continue;
+            if (!IsRunOfAudio(FollowRun(window, frame, end), false)) continue;
+            if (!IsPlayedOn(first.header, frame.header)) return false;
+            break;
+        }
+    }
+    return true;
 }
 
 std::optional<int64_t> CbrFrameNumber(const FileFrame& first, const FileFrame& frame) {

@@ -70,5 +70,9 @@ bool EndsInCutFrame(HANDLE file, const std::optional<FileFrame>& last, int64_t e
 // channels joined on end the decoder where they begin, whatever a header frame counted. Also true when
 // the end holds no frame, which tells nothing.
 bool EndsInFormatOf(const FileFrame& first, const std::optional<FileFrame>& last);
+// Whether the frames found at a few places between `first` and `end` are all of its format. A tool that
+// heads joined files with one header frame counts them all, whatever their formats, and where the last
+// piece has the first one's, only a look in between shows the change at which the decoder ends.
+bool HoldsFormatOf(HANDLE file, const FileFrame& first, int64_t end);
 // The samples that `bytes` of frames like this one hold.
 int64_t ExtrapolateSampleCount(int64_t bytes, const MpegFrameHeader& header);

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int kXingSampleRate = 44100;
 // 48 kbit/s, the lowest bit rate whose frame has room for the table.
 constexpr int kXingBitrateIndex = 3;
 constexpr size_t kXingFrameBytes = 156;

@@ -116,17 +116,18 @@ void FillBitrateCombo(HWND combo, std::span<BitrateChoice> choices) {
     }
 }
 
-// The exact format, else the first item at the sample rate (as for a variable bit rate, which has no bit rate
-// of its own), else the first item.
+// The item at the sample rate whose bit rate is nearest, the exact one for a constant bit rate and what a
+// variable one is expected to average; else the first item.
 void SelectBitrate(HWND combo, int32_t bitrate, uint32_t sampleRate) {
     int selected = -1;
+    int64_t nearest = 0;
     for (int index = 0, count = GetComboCount(combo); index < count; ++index) {
         const BitrateChoice* choice = ChoiceAt(combo, index);
         if (!choice || static_cast<uint32_t>(choice->sampleRate) != sampleRate) continue;
-        if (selected < 0) selected = index;
-        if (choice->bitrate == bitrate) {
+        const int64_t distance = std::abs(int64_t{choice->bitrate} - bitrate);
+        if (selected < 0 || distance < nearest) {
             selected = index;
-            break;
+            nearest = distance;
         }
     }
     SendMessageW(combo, CB_SETCURSEL, std::max(selected, 0), 0);
@@ -144,9 +145,10 @@ void ShowBitrates(HWND dialog, const SavedFormat& saved, const WAVEFORMATEX& sou
 
     const HWND combo = GetDlgItem(dialog, IDC_BITRATE);
     FillBitrateCombo(combo, choices.Items());
-    SelectBitrate(combo, saved.bitrate, saved.sampleRate);
+    SelectBitrate(combo, saved.averageBitrate, saved.sampleRate);
 }
 
+// A mono source is saved mono, which the greyed buttons show, whatever mode the template keeps for a stereo one.
 void ShowStereoMode(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFORMATEX& source) {
     const bool stereoSource = source.nChannels > 1;
     const StereoMode shown = StereoModeOf(settings);
@@ -154,7 +156,8 @@ void ShowStereoMode(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFO
     EnableDialogItems(dialog, {IDC_MID_SIDE, IDC_INTENSITY}, stereoSource && shown.mode == CHANNEL_MODE_JOINT);
     SetChecked(dialog, IDC_MID_SIDE, shown.midSide);
     SetChecked(dialog, IDC_INTENSITY, shown.intensity);
-    const int checked = std::ranges::find(kModeButtons, shown.mode, &ModeButton::mode)->id;
+    const Mp3ChannelMode mode = stereoSource ? shown.mode : CHANNEL_MODE_MONO;
+    const int checked = std::ranges::find(kModeButtons, mode, &ModeButton::mode)->id;
     CheckRadioButton(dialog, IDC_MONO, IDC_JOINT_STEREO, checked);
 }
 
@@ -178,8 +181,9 @@ void ReadVbr(HWND dialog, Mp3EncodeSettings& settings) {
     if (IsWindowEnabled(GetDlgItem(dialog, IDC_VBR))) settings.vbrOn = checked;
 }
 
-// A save goes by the flags, so they follow the words that the page shows.
+// A save goes by the flags, so they follow the words that the page shows. Greyed buttons are no choice.
 void ReadStereoMode(HWND dialog, Mp3EncodeSettings& settings) {
+    if (!IsWindowEnabled(GetDlgItem(dialog, IDC_MONO))) return;
     for (const SettingBox& box : kStereoBoxes) settings.*box.word = IsChecked(dialog, box.id);
     const int checked = GetCheckedRadioButton(dialog, IDC_MONO, IDC_STEREO, IDC_JOINT_STEREO);
     const ModeButton& button = *std::ranges::find(kModeButtons, checked, &ModeButton::id);
@@ -288,7 +292,12 @@ void Mp3SettingsPage::OnSliderMoved(HWND dialog, HWND slider) {
         ShowEffortText(dialog, position);
     } else {
         ShowVbrQualityText(dialog, position);
-        if (Mp3EncodeSettings* settings = GetEncodeSettings(working_)) settings->vbrQuality = position;
+        if (Mp3EncodeSettings* settings = GetEncodeSettings(working_)) {
+            settings->vbrQuality = position;
+            // The greyed list follows what the quality is expected to average.
+            const WAVEFORMATEX& source = SourceFormatOf(*working_->format);
+            ShowBitrates(dialog, PlanSave(*settings, source), source);
+        }
     }
     dirty_ = true;
 }

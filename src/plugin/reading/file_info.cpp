@@ -89,7 +89,8 @@ StreamLength MeasureLength(HANDLE file, const AudioLayout& layout, uint32_t mode
     const std::optional<StreamLength> declared = LengthFromVbrHeader(layout);
     if (!declared || (mode & MP3_LENGTH_EXACT) || HasUntrustedCount(layout)) return CountLength(file, layout);
     const std::optional<FileFrame> last = FindLastFrame(file, layout.firstFrame.offset, layout.dataEnd);
-    if (!EndsInFormatOf(layout.firstFrame, last) || EndsInCutFrame(file, last, layout.dataEnd))
+    if (!EndsInFormatOf(layout.firstFrame, last) || EndsInCutFrame(file, last, layout.dataEnd) ||
+        !HoldsFormatOf(file, layout.firstFrame, layout.dataEnd))
         return CountLength(file, layout);
     return *declared;
 }

@@ -5,6 +5,12 @@
 namespace {
 
 constexpr int kAnyRate = 0;
+// LAME's best variable bit rate averages about 240 kbit/s on stereo noise at 44100 Hz, near four fifths of
+// the highest constant one; at 22050 Hz it keeps that share of the lower highest one, and a mono file takes
+// about half of what a stereo one does.
+constexpr int64_t kBestVbrPercentOfHighest = 80;
+constexpr int64_t kBestVbrQuality = 100;
+constexpr int64_t kStereoChannels = 2;
 
 const BitrateChoice* HighestNotAbove(const BitrateChoiceList& list, int32_t bitrate, int32_t sampleRate) {
     const BitrateChoice* best = nullptr;
@@ -56,7 +62,12 @@ SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int source
     } else {
         SnapOutputSampleRate(sourceRate, saved.IsVariable() ? kNominalBitrate : request.bitrate, saved.sampleRate);
     }
-    if (saved.IsVariable()) return saved;
+    if (saved.IsVariable()) {
+        const int64_t highest = EncoderNearestBitrate(saved.sampleRate, INT32_MAX);
+        saved.averageBitrate = static_cast<int32_t>(highest * kBestVbrPercentOfHighest * saved.vbrQuality *
+                                                    saved.channels / (100 * kBestVbrQuality * kStereoChannels));
+        return saved;
+    }
 
     const int ownRate = saved.sampleRate;
     saved.bitrate = request.bitrate != 0 ? request.bitrate : EncoderDefaultBitrate(ownRate, saved.channels);
@@ -64,6 +75,7 @@ SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int source
         saved.sampleRate = rateWithBitrate;
     else
         saved.bitrate = EncoderNearestBitrate(ownRate, saved.bitrate);
+    saved.averageBitrate = saved.bitrate;
     return saved;
 }
 

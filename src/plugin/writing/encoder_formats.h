@@ -51,6 +51,8 @@ struct SavedFormat {
     int channels = 0;
     uint32_t sampleRate = 0;
     int32_t bitrate = 0;  // 0 for a variable bit rate.
+    // What a second of the file takes: the bit rate, or what a variable one is expected to average.
+    int32_t averageBitrate = 0;
 
     bool IsVariable() const { return vbrQuality != 0; }
 };
@@ -63,7 +65,9 @@ int SavedChannels(int sourceChannels, uint32_t flags);
 // a constant one. A constant bit rate is the template's where the rate has it; one that exists only at other
 // rates moves the rate to the nearest of those, and one that exists nowhere, as a template from elsewhere may
 // name, becomes the rate's nearest below it, or its lowest. A template without a bit rate of its own, such as
-// a variable one's saved from a source too slow for that, gets the encoder's default.
+// a variable one's saved from a source too slow for that, gets the encoder's default. A variable bit rate is
+// expected to average its quality's share of four fifths of the highest constant one at the file's rate, and
+// half of that for a mono file.
 SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int sourceChannels);
 // The same for a template's settings and its source.
 SavedFormat PlanSave(const Mp3EncodeSettings& settings, const WAVEFORMATEX& source);

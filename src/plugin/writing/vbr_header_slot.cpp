@@ -17,8 +17,10 @@ uint32_t CountFrames(const Encoder& encoder) {
 
 VbrHeaderSlot::VbrHeaderSlot(HANDLE file, const EncodeJob& job, const Encoder& encoder, int channels, int sampleRate)
     : file_(file), encoder_(encoder), marks_(job.marks), channels_(channels), sampleRate_(sampleRate) {
+    // A file at a rate without the Xing form gets the VBRI one: without either, players take the first frame's
+    // bit rate for the whole file's, and tell a wrong length.
     if (job.vbrQuality != 0 && !(job.flags & ENCODE_NO_VBR_HEADER))
-        form_ = job.flags & ENCODE_XING_HEADER ? Form::Xing : Form::Vbri;
+        form_ = job.flags & ENCODE_XING_HEADER && sampleRate == kXingSampleRate ? Form::Xing : Form::Vbri;
 }
 
 HRESULT VbrHeaderSlot::Reserve() {

@@ -10,8 +10,7 @@
 
 namespace {
 
-// An estimate takes the VBR quality as a percentage of this bit rate, and leaves room for tags.
-constexpr int64_t kFullQualityBitrate = 256000;
+// An estimate leaves room for tags.
 constexpr int kEstimatePercent = 105;
 constexpr int kEstimateExtraBytes = 10000;
 
@@ -127,7 +126,7 @@ HRESULT Mp3Writer::EstimateFileSize(int64_t* bytes) {
     WaveFormatBlock format;
     const bool known = source && SUCCEEDED(format.ReadFrom(*source.Get()));
     const SavedFormat saved = PlanSave(*settings, known ? *format.Get() : SourceFormatOf(*template_->format));
-    const int64_t bitrate = saved.IsVariable() ? saved.vbrQuality * kFullQualityBitrate / 100 : saved.bitrate;
+    const int64_t bitrate = saved.averageBitrate;
     int64_t duration = 0;
     if (source) source->GetDuration(&duration);
     const long double audioBytes = static_cast<long double>(duration / kTimeUnitsPerSecond) * (bitrate / 8);
@@ -157,6 +156,9 @@ HRESULT Mp3Writer::GenerateTemplate() {
     MakeWaveFormat(&template_->format->format, WAVE_FORMAT_PCM, format.Get()->nSamplesPerSec, 16,
                    format.Get()->nChannels);
     settings.sampleRate = format.Get()->nSamplesPerSec;
+    // The file's own channels: a mix-down that the template held from an earlier choice would lose one. The
+    // page goes by the flags too, whatever the word of its own mode says.
+    if (format.Get()->nChannels >= 2) settings.flags &= ~ENCODE_MONO;
 
     StrCopyN(template_->name, L"Auto-generated");
     StrCopyN(template_->description, L"with GenerateTemplate");

@@ -30,7 +30,7 @@ public:
     STDMETHODIMP AddSource(IUnknown* source) override;
     STDMETHODIMP SetMetadata(IMediaMetadata* metadata) override;
     STDMETHODIMP Write(IHostProgress* progress) override;
-    STDMETHODIMP UpdateTags(uint32_t sampleRate) override;
+    STDMETHODIMP UpdateTags(uint32_t hostRate) override;
     STDMETHODIMP Unsupported19(uint32_t, uint32_t) override { return E_NOTIMPL; }
     STDMETHODIMP EstimateFileSize(int64_t* bytes) override;
 

@@ -77,7 +77,7 @@ HRESULT Mp3Writer::EncodeToFile(EncodeJob& job, StagedFile& file, uint32_t& samp
     sampleRate = encoder.sampleRate;
     RETURN_IF_FAILED(file.Create(path_));
 
-    if (job.WantsTags()) RETURN_IF_FAILED(WriteId3v2Tag(nullptr, file.Handle(), metadata_.Get(), nullptr, &*job.id3));
+    if (job.WantsTags()) RETURN_IF_FAILED(WriteNewFileId3v2Tag(file.Handle(), metadata_.Get(), *job.id3));
     const HRESULT encoded = WriteStream(file.Handle(), job, encoder);
     RETURN_IF_FAILED(encoded);
     if (job.WantsTags()) RETURN_IF_FAILED(AppendId3v1Tag(file.Close(), Id3v1RecordOf(job)));

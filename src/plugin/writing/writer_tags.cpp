@@ -30,8 +30,11 @@ HRESULT StageCopy(StagedFile& copy, const wchar_t* path) {
 
 }  // namespace
 
-HRESULT Mp3Writer::UpdateTags(uint32_t sampleRate) {
-    if (sampleRate == 0) ProbeWrittenSampleRate(path_, sampleRate);
+// The sidecar counts in samples of the file, whose rate the file itself knows best: a host may pass its
+// project's rate, which a template can have changed. The host's is taken only where the file tells none.
+HRESULT Mp3Writer::UpdateTags(uint32_t hostRate) {
+    uint32_t sampleRate = 0;
+    if (FAILED(ProbeWrittenSampleRate(path_, sampleRate)) && hostRate != 0) sampleRate = hostRate;
     // Asked first, because metadata that loads itself from this very file can't once we have it open.
     const bool hasMarkerStream = GetHostListStream(metadata_.Get(), kKindMarkers) != nullptr;
     RETURN_IF_FAILED(RewriteTags());

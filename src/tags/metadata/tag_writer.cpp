@@ -9,7 +9,8 @@ namespace {
 
 class TagBuilder {
 public:
-    TagBuilder(IMediaMetadata& host, Id3v1Fields* fields) : host_(host), fields_(fields) {}
+    TagBuilder(IMediaMetadata& host, Id3v1Fields* fields, bool newAudio)
+        : host_(host), fields_(fields), newAudio_(newAudio) {}
 
     HRESULT Rewrite(HANDLE file, const Id3TagRecordA* record) {
         const HRESULT read = tag_.ReadFromHandle(file);
@@ -31,7 +32,9 @@ private:
         // That a text is missing from a broken stream doesn't mean that the user removed it.
         hasWholeSummary_ = SUCCEEDED(read);
         if (hasWholeSummary_) RETURN_IF_FAILED(RemoveManagedId3Frames(&tag_, texts_));
-        for (const auto& [id, text] : texts_) RETURN_IF_FAILED(Store(id, text.c_str()));
+        for (const auto& [id, text] : texts_) {
+            if (!(newAudio_ && id == kLengthId)) RETURN_IF_FAILED(Store(id, text.c_str()));
+        }
         return S_OK;
     }
 
@@ -76,8 +79,11 @@ private:
 
     HRESULT Store(MetadataItemId id, const wchar_t* text) { return StoreSummaryText(tag_, fields_, id, text); }
 
+    static constexpr MetadataItemId kLengthId = FourCC("TLEN");
+
     IMediaMetadata& host_;
     Id3v1Fields* fields_;
+    bool newAudio_;
     Id3Tag tag_;
     SummaryTexts texts_;
     bool hasWholeSummary_ = false;
@@ -85,12 +91,25 @@ private:
 
 }  // namespace
 
-HRESULT WriteId3v2Tag(Id3v1Fields* fields, HANDLE file, IMediaMetadata* host, bool* gaveSummary,
-                      const Id3TagRecordA* record) {
+namespace {
+
+HRESULT BuildTag(Id3v1Fields* fields, HANDLE file, IMediaMetadata* host, bool* gaveSummary,
+                 const Id3TagRecordA* record, bool newAudio) {
     if (gaveSummary) *gaveSummary = false;
     if (!host) return S_OK;
-    TagBuilder builder(*host, fields);
+    TagBuilder builder(*host, fields, newAudio);
     const HRESULT result = CatchOutOfMemory([&] { return builder.Rewrite(file, record); });
     if (gaveSummary) *gaveSummary = builder.HasWholeSummary();
     return result;
+}
+
+}  // namespace
+
+HRESULT WriteId3v2Tag(Id3v1Fields* fields, HANDLE file, IMediaMetadata* host, bool* gaveSummary,
+                      const Id3TagRecordA* record) {
+    return BuildTag(fields, file, host, gaveSummary, record, false);
+}
+
+HRESULT WriteNewFileId3v2Tag(HANDLE file, IMediaMetadata* host, const Id3TagRecordA& record) {
+    return BuildTag(nullptr, file, host, nullptr, &record, true);
 }

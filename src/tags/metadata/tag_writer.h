@@ -10,3 +10,6 @@
 // host delivered all of its texts. Each of these three may be null.
 HRESULT WriteId3v2Tag(Id3v1Fields* fields, HANDLE file, IMediaMetadata* host, bool* gaveSummary,
                       const Id3TagRecordA* record);
+// The same for a file whose audio is yet to be written. The host's length is of its own audio, which an edit,
+// another rate or the codec's delay make differ from the file's, so the tag gives none and players count it.
+HRESULT WriteNewFileId3v2Tag(HANDLE file, IMediaMetadata* host, const Id3TagRecordA& record);
