@@ -7,6 +7,8 @@
 #include "tests/support/saving.h"
 #include "tests/support/tools.h"
 
+#include <thread>
+
 namespace {
 
 using test::Bytes;
@@ -436,6 +438,32 @@ TEST(Network, WhatIsNoStreamFailsTheOpenWithItsStatus) {
     EXPECT_TRUE(FAILED(refused.Open(abandoned)));
     EXPECT_EQ(refused.AllStatuses(), Statuses{6});
     EXPECT_EQ(Listener().Open(L""), E_INVALIDARG);
+}
+
+// A host may open many streams at once, as for a playlist. Servers that answer soon each free their place
+// among the downloads that may be under way at once, so none of the opens is refused as busy.
+TEST(Network, ManyStreamsOpenedAtOnceAllPlay) {
+    const Bytes mp3 = MakeMp3({.kilobits = 128, .seconds = 0.5});
+    constexpr int kStreams = 20;
+    std::vector<std::unique_ptr<LoopbackServer>> servers;
+    for (int i = 0; i < kStreams; ++i) {
+        servers.push_back(std::make_unique<LoopbackServer>([&](const Connection& client) {
+            Sleep(300);
+            client.SendHead();
+            client.Send(mp3);
+        }));
+    }
+    std::vector<Listener> listeners(kStreams);
+    std::vector<HRESULT> results(kStreams);
+    std::vector<std::thread> hosts;
+    for (int i = 0; i < kStreams; ++i)
+        hosts.emplace_back([&, i] { results[i] = listeners[i].Open(servers[i]->Url()); });
+    for (std::thread& host : hosts) host.join();
+    const Pcm expected = JudgedByMpg123(mp3);
+    for (int i = 0; i < kStreams; ++i) {
+        ASSERT_EQ(results[i], S_OK) << i;
+        EXPECT_TRUE(SoundAlike(listeners[i].PlayToEnd(), expected)) << i;
+    }
 }
 
 TEST(Network, ASourceThatFoundNothingCanBeOpenedElsewhere) {

@@ -13,6 +13,8 @@ namespace {
 constexpr DWORD kJoinPatienceMs = 200;
 // How often a consumer that waits looks whether the server has been silent for too long.
 constexpr DWORD kSilenceCheckMs = 250;
+// How often an open that waits for a place among the downloads looks again.
+constexpr DWORD kPlaceCheckMs = 20;
 // A wait for the server that a host's own buffer covers, so that it needn't hear of it.
 constexpr DWORD kUnnoticedWaitMs = 500;
 // WinINet needs little of it, and a download that a server holds up keeps it for as long as the server likes.
@@ -49,7 +51,7 @@ HRESULT NetBlockRing::Open(const wchar_t* url, uint32_t blockSize, bool tempCopy
     // The download of an earlier open still uses what a second would set up.
     if (thread_) return E_UNEXPECTED;
     if (!mutex_.Create()) return E_FAIL;
-    if (const Lock lock(mutex_); !CountAsHeldUp(true)) return E_BUSY;
+    RETURN_IF_FAILED(AwaitPlace(connectBy));
     blockSize_ = blockSize;
     HRESULT status = StartDownload(url, tempCopy);
     if (SUCCEEDED(status)) status = AwaitConnection(connectBy);
@@ -138,6 +140,18 @@ void NetBlockRing::Shutdown() {
     for (GlobalBlock& block : blocks_) block.Reset();
     readBuffer_.Reset();
     tempCopy_.Delete();
+}
+
+// Healthy servers answer a host that opens several streams at once in a moment each, and free their
+// places as they do; so an open that finds none free waits for one. Only downloads that servers hold up
+// keep theirs, and an open gives up on them as on a silent server.
+HRESULT NetBlockRing::AwaitPlace(Deadline by) {
+    const Deadline giveUpBy = std::min(by, DeadlineIn(kReceiveTimeoutMs));
+    for (;;) {
+        if (const Lock lock(mutex_); CountAsHeldUp(true)) return S_OK;
+        if (GetTickCount64() >= giveUpBy) return E_BUSY;
+        Sleep(std::min(kPlaceCheckMs, MillisecondsUntil(giveUpBy)));
+    }
 }
 
 HRESULT NetBlockRing::SignalStop(HRESULT result) {

@@ -40,7 +40,8 @@ public:
     static constexpr int kMostRedirects = 20;
     // Downloads that a server may hold up at once in the whole process: those still connecting, and those
     // that outlived their ring's close. Under Wine each keeps a thread and its connection until the server
-    // closes; an open beyond these fails with E_BUSY at once.
+    // closes. An open beyond these waits for one to connect or end, and fails with E_BUSY when none has
+    // within the receive time-out.
     static constexpr int kMostHeldUp = 8;
     static int CountHeldUp() { return heldUpCount_; }
 
@@ -91,6 +92,7 @@ private:
 
     enum class Wait { kSignalled, kStopped, kTimedOut };
 
+    HRESULT AwaitPlace(Deadline by);
     HRESULT StartDownload(const wchar_t* url, bool tempCopy);
     HRESULT AwaitConnection(Deadline by);
     static bool HasFallenSilent(uint64_t since);
