@@ -163,32 +163,42 @@ TEST(HostileStream, OpensThatTheServerHoldsUp) {
 }
 
 // A source that found nothing may be opened again, and its host may let go of it from a status of that open.
-TEST(HostileStream, ReleasedFromAStatusOfItsOwnOpen) {
+// It may also close it there, as when its user gives up on a station that is slow to answer: the open then
+// fails as cancelled, and hands out no stream that runs on.
+TEST(HostileStream, ReleasedOrClosedFromAStatusOfItsOwnOpen) {
     const LoopbackServer nothing(Bytes{});
     // The body comes a while after the head, so that the open waits for it and says that it is buffering.
-    const Bytes body = MakeMp3({.seconds = 0.3});
+    const Bytes body = Id3TagBytes(Id3TextBytes("TIT2", "Title")) + MakeMp3({.seconds = 0.3});
     const LoopbackServer station([&](const Connection& client) {
         client.SendHead();
         Sleep(1000);
         client.Send(body);
     });
-    for (const NetStatus code : {NET_STATUS_CONNECTING, NET_STATUS_CONNECTED, NET_STATUS_OPENED, NET_STATUS_BUFFERING,
-                                 NET_STATUS_BUFFER_READY}) {
-        const auto factory = CheckedPlugin().Create<INetMp3Factory>();
-        ComPtr<INetMp3Source> source;
-        ASSERT_EQ(factory->OpenUrl(&source, nothing.Url().c_str(), 0), S_FALSE);
-        INetMp3Source* const held = source.Detach();
-        bool released = false;
-        const auto sink = MakeComObject<host::StatusSink>([&](NetStatus status) {
-            if (status == code && !std::exchange(released, true)) held->Release();
-        });
-        held->SetStatusSink(sink.Get());
-        held->SetUrl(station.Url().c_str());
-        EXPECT_EQ(held->Open(0, 0), S_OK) << code;
-        EXPECT_TRUE(released) << code;
-        // What the source held of the host's is given back with it.
-        sink->AddRef();
-        EXPECT_EQ(sink->Release(), 1u) << code;
+    for (const bool closes : {false, true}) {
+        for (const NetStatus code : {NET_STATUS_CONNECTING, NET_STATUS_CONNECTED, NET_STATUS_OPENED,
+                                     NET_STATUS_BUFFERING, NET_STATUS_BUFFER_READY}) {
+            const auto factory = CheckedPlugin().Create<INetMp3Factory>();
+            ComPtr<INetMp3Source> source;
+            ASSERT_EQ(factory->OpenUrl(&source, nothing.Url().c_str(), 0), S_FALSE);
+            INetMp3Source* const held = closes ? source.Get() : source.Detach();
+            bool left = false;
+            const auto sink = MakeComObject<host::StatusSink>([&](NetStatus status) {
+                if (status == code && !std::exchange(left, true)) closes ? held->Close() : held->Release();
+            });
+            held->SetStatusSink(sink.Get());
+            held->SetUrl(station.Url().c_str());
+            EXPECT_EQ(held->Open(0, 0), closes ? E_CANCELLED : S_OK) << code;
+            EXPECT_TRUE(left) << code;
+            if (closes) {
+                int64_t duration = 0;
+                EXPECT_EQ(held->GetDuration(&duration), E_FAIL) << code;
+                EXPECT_EQ(held->StartDecode(0, 0, 0, 0, nullptr), E_FILE_OPEN) << code;
+                source.Reset();
+            }
+            // What the source held of the host's is given back with it.
+            sink->AddRef();
+            EXPECT_EQ(sink->Release(), 1u) << code;
+        }
     }
 }
 

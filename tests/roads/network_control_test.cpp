@@ -235,7 +235,8 @@ TEST(NetworkSilence, AnOpenThatTheServerHoldsUpFailsInTime) {
 }
 
 // Under Wine nothing ends a download that a server holds up, so only 8 may be at once, each keeping little
-// more than its thread; the opens beyond them fail at once. All is given back when the servers close.
+// more than its thread; the opens beyond them fail within the receive time-out. All is given back when the
+// servers close.
 TEST(NetworkSilence, ManyOpensThatServersHoldUpCostABoundedShareOfTheProcess) {
     const test::Bytes mp3 = test::MakeMp3({.kilobits = 128, .seconds = 2});
     std::atomic<bool> release = false;
@@ -272,7 +273,7 @@ TEST(NetworkSilence, ManyOpensThatServersHoldUpCostABoundedShareOfTheProcess) {
 
         for (int i = 0; i < kOpens; ++i) {
             EXPECT_TRUE(results[i] == E_FILE_READ || results[i] == E_BUSY) << name << ": " << results[i];
-            EXPECT_LT(took[i], results[i] == E_BUSY ? 1000u : 6500u) << name;
+            EXPECT_LT(took[i], 6500u) << name;
         }
         // One that connected may be held up besides, since it was under way when its open failed.
         EXPECT_GE(std::ranges::count(results, E_BUSY), kOpens - 9) << name;

@@ -7,6 +7,8 @@
 #include "tests/support/saving.h"
 #include "tests/support/tools.h"
 
+#include <thread>
+
 namespace {
 
 using test::Bytes;
@@ -154,8 +156,9 @@ testing::AssertionResult SoundAlike(const Pcm& heard, const Pcm& expected) {
 }
 
 // A server slower than its stream makes the host wait, but never loses it a sample: each read is handed on
-// as it comes, and the stream that opened downloads to its end. The open gives up only where the server is
-// silent for 5 s or takes 30 s in all, so a big picture in the tag over a slow link still opens.
+// as it comes, and the stream that opened downloads to its end, without telling the host of every wait. The
+// open gives up only where the server is silent for 5 s or takes 30 s in all, so a big picture in the tag
+// over a slow link still opens.
 TEST(Network, AStreamFromASlowServerPlaysAllThatItSent) {
     const Bytes mp3 = MakeMp3({.kilobits = 128, .seconds = 0.6});
     const struct {
@@ -180,6 +183,8 @@ TEST(Network, AStreamFromASlowServerPlaysAllThatItSent) {
             EXPECT_LT(opened, 5000u);
         }
         EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), JudgedByMpg123(c.body)));
+        // The ring runs dry on nearly every read, but each wait is too short for a host to show.
+        EXPECT_LE(std::ranges::count(listener.AllStatuses(), NET_STATUS_REBUFFERING), 2);
     }
 }
 
@@ -240,6 +245,7 @@ TEST(Network, AStreamOfACutJoinedOrRepairedFileStatesNoLengthThatItDoesNotDelive
         bool contradicted = false;  // By its length, when that is stated: then it states none.
         Bytes played = {};          // Where the stream ends before its bytes do.
         int64_t framesMiscounted = 0;
+        bool unverifiable = false;  // Not even by its length: then it states none either way.
     };
     std::vector<Case> cases = {
         {"lame -V2", vbr},
@@ -254,6 +260,16 @@ TEST(Network, AStreamOfACutJoinedOrRepairedFileStatesNoLengthThatItDoesNotDelive
         {"mp3val of two joined", test::RebuiltByMp3val(vbr + vbr)},
         // It counts 627 bytes more than it holds, and a frame less than it plays.
         {"vbrfix", vbrfixed, {}, true, {}, -1},
+        // Its header frame counts the frames and bytes of both, and states the length of both, but the stream
+        // ends where the rate changes. A copy of one file is told from a join by nothing that comes before.
+        {"ffmpeg's join of 44100 and 48000 Hz",
+         test::JoinedByFfmpeg({vbr, test::MakeLameMp3({"-V2"}, 48000, 2, 2)}),
+         {},
+         false,
+         vbr,
+         0,
+         true},
+        {"ffmpeg's copy of lame -V2", test::RemuxedByFfmpeg(vbr), {}, false, {}, 0, true},
     };
     if (test::HasXingMuxer()) {
         const Bytes muxed = test::MakeXingMuxedMp3(44100, 2, 6);
@@ -269,7 +285,8 @@ TEST(Network, AStreamOfACutJoinedOrRepairedFileStatesNoLengthThatItDoesNotDelive
             const LoopbackServer server(c.bytes, statesLength);
             Listener listener;
             ASSERT_EQ(listener.Open(server.Url()), S_OK) << what;
-            EXPECT_EQ(DurationOf(listener), statesLength && c.contradicted ? 0 : describedLength) << what;
+            EXPECT_EQ(DurationOf(listener), (statesLength && c.contradicted) || c.unverifiable ? 0 : describedLength)
+                << what;
             EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), judged)) << what;
         }
     }
@@ -423,6 +440,32 @@ TEST(Network, WhatIsNoStreamFailsTheOpenWithItsStatus) {
     EXPECT_EQ(Listener().Open(L""), E_INVALIDARG);
 }
 
+// A host may open many streams at once, as for a playlist. Servers that answer soon each free their place
+// among the downloads that may be under way at once, so none of the opens is refused as busy.
+TEST(Network, ManyStreamsOpenedAtOnceAllPlay) {
+    const Bytes mp3 = MakeMp3({.kilobits = 128, .seconds = 0.5});
+    constexpr int kStreams = 20;
+    std::vector<std::unique_ptr<LoopbackServer>> servers;
+    for (int i = 0; i < kStreams; ++i) {
+        servers.push_back(std::make_unique<LoopbackServer>([&](const Connection& client) {
+            Sleep(300);
+            client.SendHead();
+            client.Send(mp3);
+        }));
+    }
+    std::vector<Listener> listeners(kStreams);
+    std::vector<HRESULT> results(kStreams);
+    std::vector<std::thread> hosts;
+    for (int i = 0; i < kStreams; ++i)
+        hosts.emplace_back([&, i] { results[i] = listeners[i].Open(servers[i]->Url()); });
+    for (std::thread& host : hosts) host.join();
+    const Pcm expected = JudgedByMpg123(mp3);
+    for (int i = 0; i < kStreams; ++i) {
+        ASSERT_EQ(results[i], S_OK) << i;
+        EXPECT_TRUE(SoundAlike(listeners[i].PlayToEnd(), expected)) << i;
+    }
+}
+
 TEST(Network, ASourceThatFoundNothingCanBeOpenedElsewhere) {
     Listener listener;
     ASSERT_EQ(listener.Open(LoopbackServer(Bytes()).Url()), S_FALSE);
@@ -467,6 +510,44 @@ TEST(Network, AStationTellsItsTextsAndItsFormat) {
     EXPECT_EQ(source.GetStreamProperty(&bytesPerSecond, 8, 1, NET_PROPERTY_BYTES_PER_SECOND), E_INVALIDARG);
     EXPECT_EQ(source.GetStreamProperty(&bytesPerSecond, 8, 0, NET_PROPERTY_BYTES_PER_SECOND), S_OK);
     EXPECT_EQ(bytesPerSecond, 8000);
+}
+
+// `audio` with the station's texts put in every `interval` bytes, as a server does that was asked for them.
+Bytes WithIcyMetadata(const Bytes& audio, size_t interval) {
+    Bytes mixed;
+    for (size_t at = 0, block = 0; at < audio.size(); at += interval, ++block) {
+        const size_t count = std::min(interval, audio.size() - at);
+        mixed.insert(mixed.end(), audio.begin() + at, audio.begin() + at + count);
+        if (count < interval) break;
+        // Now and then no text, as when the title hasn't changed.
+        std::string text = block % 3 == 1 ? "" : "StreamTitle='Song " + std::to_string(block) + "';";
+        text.resize((text.size() + 15) / 16 * 16, '\0');
+        mixed.push_back(static_cast<uint8_t>(text.size() / 16));
+        mixed.insert(mixed.end(), text.begin(), text.end());
+    }
+    return mixed;
+}
+
+// Some servers send the texts although none were asked for, and say so in their head: the station is
+// heard without them, whether the interval comes in its ICY lines or in the HTTP head, and however it
+// falls on the blocks of the download.
+TEST(Network, AStationThatSendsItsTextsUnaskedIsHeardWithoutThem) {
+    const Bytes mp3 = MakeMp3({.kilobits = 128, .seconds = 2});
+    const Pcm expected = JudgedByMpg123(mp3);
+    for (const size_t interval : {1000, 8192, 16000}) {
+        for (const bool inIcyLines : {true, false}) {
+            const test::CaseTrace traced(std::to_string(interval) + (inIcyLines ? " in ICY lines" : " in the head"));
+            const std::string line = "icy-metaint:" + std::to_string(interval) + "\r\n";
+            const Bytes body = WithIcyMetadata(mp3, interval);
+            const LoopbackServer server([&](const Connection& client) {
+                client.SendHead("200 OK", inIcyLines ? "" : line);
+                client.Send(inIcyLines ? ToBytes(kIcyLines + line + "\r\n") + body : body);
+            });
+            Listener listener;
+            ASSERT_EQ(listener.Open(server.Url()), S_OK);
+            EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), expected));
+        }
+    }
 }
 
 TEST(Network, TheDurationComesFromAXingFrameOrElseFromTheTag) {

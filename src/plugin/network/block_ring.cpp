@@ -4,6 +4,7 @@
 #include "foundation/numbers.h"
 #include "foundation/status.h"
 #include "foundation/strings.h"
+#include "plugin/network/icy_metadata.h"
 #include "ui/crash_report.h"
 
 namespace {
@@ -12,6 +13,10 @@ namespace {
 constexpr DWORD kJoinPatienceMs = 200;
 // How often a consumer that waits looks whether the server has been silent for too long.
 constexpr DWORD kSilenceCheckMs = 250;
+// How often an open that waits for a place among the downloads looks again.
+constexpr DWORD kPlaceCheckMs = 20;
+// A wait for the server that a host's own buffer covers, so that it needn't hear of it.
+constexpr DWORD kUnnoticedWaitMs = 500;
 // WinINet needs little of it, and a download that a server holds up keeps it for as long as the server likes.
 constexpr DWORD kDownloadStackBytes = 256 * 1024;
 
@@ -46,7 +51,7 @@ HRESULT NetBlockRing::Open(const wchar_t* url, uint32_t blockSize, bool tempCopy
     // The download of an earlier open still uses what a second would set up.
     if (thread_) return E_UNEXPECTED;
     if (!mutex_.Create()) return E_FAIL;
-    if (const Lock lock(mutex_); !CountAsHeldUp(true)) return E_BUSY;
+    RETURN_IF_FAILED(AwaitPlace(connectBy));
     blockSize_ = blockSize;
     HRESULT status = StartDownload(url, tempCopy);
     if (SUCCEEDED(status)) status = AwaitConnection(connectBy);
@@ -137,6 +142,18 @@ void NetBlockRing::Shutdown() {
     tempCopy_.Delete();
 }
 
+// Healthy servers answer a host that opens several streams at once in a moment each, and free their
+// places as they do; so an open that finds none free waits for one. Only downloads that servers hold up
+// keep theirs, and an open gives up on them as on a silent server.
+HRESULT NetBlockRing::AwaitPlace(Deadline by) {
+    const Deadline giveUpBy = std::min(by, DeadlineIn(kReceiveTimeoutMs));
+    for (;;) {
+        if (const Lock lock(mutex_); CountAsHeldUp(true)) return S_OK;
+        if (GetTickCount64() >= giveUpBy) return E_BUSY;
+        Sleep(std::min(kPlaceCheckMs, MillisecondsUntil(giveUpBy)));
+    }
+}
+
 HRESULT NetBlockRing::SignalStop(HRESULT result) {
     // The first to stop the ring knows why.
     if (running_.exchange(false)) threadResult_ = result;
@@ -218,11 +235,19 @@ int64_t NetBlockRing::QueryContentLength(HINTERNET url) {
     return end != text && *end == L'\0' && length <= INT64_MAX ? static_cast<int64_t>(length) : -1;
 }
 
+// A server that sends the station's texts among the audio says so in its head, even where it wasn't asked.
+uint32_t NetBlockRing::QueryIcyMetadataInterval(HINTERNET url) {
+    wchar_t text[32] = L"icy-metaint";
+    DWORD size = sizeof text - sizeof(wchar_t);
+    return HttpQueryInfoW(url, HTTP_QUERY_CUSTOM, text, &size, nullptr) ? ParseIcyMetadataInterval(text) : 0;
+}
+
 HRESULT NetBlockRing::ConnectAndDownload() {
     UniqueInternet url;
     const HRESULT result = Connect(url);
     if (SUCCEEDED(result)) {
         contentLength_ = QueryContentLength(url.Get());
+        icyMetadataInterval_ = QueryIcyMetadataInterval(url.Get());
         url_ = std::move(url);
     }
     connectResult_ = result;
@@ -353,10 +378,18 @@ bool NetBlockRing::IsDrained() {
 
 // False when the ring was stopped, or `by` passed, with nothing in it. Both limits are checked on every
 // pass, so that a server which keeps sending too little can't hold the consumer beyond them.
+//
+// A station sent at its own pace runs the ring dry on nearly every read, for a moment that the host's
+// own buffer covers. Re-buffering is told only of a wait that lasts, so that the host doesn't flicker
+// between it and ready several times a second; the first wait is told at once.
 bool NetBlockRing::Refill(Lock& lock, Deadline by) {
-    SendStatusUnlocked(lock, std::exchange(firstFill_, false) ? NET_STATUS_BUFFERING : NET_STATUS_REBUFFERING);
+    bool told = std::exchange(firstFill_, false);
+    if (told) SendStatusUnlocked(lock, NET_STATUS_BUFFERING);
+    const Deadline tellBy = DeadlineIn(kUnnoticedWaitMs);
     while (filled_ < kPrefill) {
-        const Wait wait = WaitUnlocked(lock, dataReady_, std::min(kSilenceCheckMs, MillisecondsUntil(by)));
+        const DWORD step =
+            std::min({kSilenceCheckMs, MillisecondsUntil(by), told ? INFINITE : MillisecondsUntil(tellBy)});
+        const Wait wait = WaitUnlocked(lock, dataReady_, step);
         // Checked after the wait, so that a block that came just then still counts.
         if (wait == Wait::kStopped || filled_ >= kPrefill) break;
         // A download that waits for a slot, or hands on a block, isn't waiting for the server.
@@ -365,9 +398,13 @@ bool NetBlockRing::Refill(Lock& lock, Deadline by) {
             break;
         }
         if (GetTickCount64() >= by) break;
+        if (!told && GetTickCount64() >= tellBy) {
+            told = true;
+            SendStatusUnlocked(lock, NET_STATUS_REBUFFERING);
+        }
     }
     if (filled_ == 0) return false;
-    SendStatusUnlocked(lock, NET_STATUS_BUFFER_READY);
+    if (told) SendStatusUnlocked(lock, NET_STATUS_BUFFER_READY);
     return true;
 }
 

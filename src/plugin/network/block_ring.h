@@ -40,7 +40,8 @@ public:
     static constexpr int kMostRedirects = 20;
     // Downloads that a server may hold up at once in the whole process: those still connecting, and those
     // that outlived their ring's close. Under Wine each keeps a thread and its connection until the server
-    // closes; an open beyond these fails with E_BUSY at once.
+    // closes. An open beyond these waits for one to connect or end, and fails with E_BUSY when none has
+    // within the receive time-out.
     static constexpr int kMostHeldUp = 8;
     static int CountHeldUp() { return heldUpCount_; }
 
@@ -79,6 +80,8 @@ public:
     HINTERNET GetUrlHandle() const { return url_.Get(); }
     // The body's length as the server stated it once connected; -1 when it stated none.
     int64_t GetContentLength() const { return contentLength_; }
+    // The "icy-metaint" that the server's head stated once connected, or 0.
+    uint32_t GetIcyMetadataInterval() const { return icyMetadataInterval_; }
 
 private:
     using UniqueInternet = UniqueResource<HINTERNET, InternetCloseHandle>;
@@ -89,6 +92,7 @@ private:
 
     enum class Wait { kSignalled, kStopped, kTimedOut };
 
+    HRESULT AwaitPlace(Deadline by);
     HRESULT StartDownload(const wchar_t* url, bool tempCopy);
     HRESULT AwaitConnection(Deadline by);
     static bool HasFallenSilent(uint64_t since);
@@ -105,6 +109,7 @@ private:
     static DWORD QueryStatusCode(HINTERNET url);
     bool FollowRedirect(HINTERNET url);
     static int64_t QueryContentLength(HINTERNET url);
+    static uint32_t QueryIcyMetadataInterval(HINTERNET url);
     HRESULT Download();
     bool AwaitBytes(DWORD& available);
     HRESULT PushBlock(ByteSpan bytes);
@@ -119,7 +124,8 @@ private:
     UniqueInternet url_;            // Set by the download thread before it sets `connected_`.
     UniqueHandle connected_;
     std::atomic<HRESULT> connectResult_ = S_OK;
-    std::atomic<int64_t> contentLength_ = -1;  // Set with `url_`.
+    std::atomic<int64_t> contentLength_ = -1;        // Set with `url_`.
+    std::atomic<uint32_t> icyMetadataInterval_ = 0;  // Set with `url_`.
     // When the download began to wait for the server without a byte since; 0 while it doesn't wait.
     std::atomic<uint64_t> silentSince_ = 0;
     // When WinINet last told of progress with the request, from the start of the download on.

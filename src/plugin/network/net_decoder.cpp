@@ -55,6 +55,7 @@ HRESULT NetDecoder::Run() {
         WaitForSingleObject(mayProceed_.Get(), INFINITE);
         RETURN_IF_FAILED(decoded);
         if (running_ && ring.PopBlock(block) != S_OK) return S_FALSE;
+        block = parameters_.metadata.Strip(block);
     }
     return S_OK;
 }

@@ -3,6 +3,7 @@
 
 #include "plugin/codec/decoder_stream.h"
 #include "plugin/network/block_ring.h"
+#include "plugin/network/icy_metadata.h"
 #include "plugin/network/net_audio_stream.h"
 
 #include <memory>
@@ -12,8 +13,9 @@ struct DecodeParameters {
     std::shared_ptr<NetBlockRing> ring;
     ComPtr<INetStatusSink> statusSink;
     MPEGLAYER3WAVEFORMAT format = {};
-    GlobalBlock firstBytes;  // What came after the head, from the first frame on.
-    int32_t delay = 0;       // Samples at the start that the host is not given.
+    GlobalBlock firstBytes;      // What came after the head, from the first frame on.
+    int32_t delay = 0;           // Samples at the start that the host is not given.
+    IcyMetadataFilter metadata;  // Where it stands after `firstBytes`.
 };
 
 // A host's callback can hold the thread up for longer than Stop waits, and can itself release the source.

@@ -27,6 +27,20 @@ constexpr uint32_t kStreamMask = 1;
 // hold it for as long as it likes. Long enough for a large picture in the tag over a slow link.
 constexpr DWORD kOpeningPatienceMs = 30000;
 
+// ffmpeg's muxer begins its extension with the name of the encoder where it encoded the frames in the same
+// run ("Lavc" and a version), and with its own name or one copied from its input where it copied them, as it
+// does when it joins files, also of other rates. Only the first vouches for frames of one format.
+bool MuxerEncodedTheFrames(const XingFrameInfo& xing, ByteSpan frame) {
+    MpegFrameHeader header;
+    if (!ParseFrameHeader(frame, header)) return false;
+    size_t name = XingTagOffset(header) + 8;
+    for (const auto& [flag, size] :
+         {std::pair{XING_HAS_FRAMES, 4}, {XING_HAS_BYTES, 4}, {XING_HAS_TOC, kXingTocSize}, {XING_HAS_QUALITY, 4}}) {
+        if (xing.flags & flag) name += size;
+    }
+    return HasTextAt(frame, name, "Lavc");
+}
+
 template <class T, class... Arguments>
 HRESULT MakeShared(std::shared_ptr<T>& out, Arguments&&... arguments) {
     return CatchOutOfMemory([&] {
@@ -48,12 +62,23 @@ HRESULT NetMp3Source::Open(uint32_t, uint32_t) {
     // The host may let go of us from a status that it is sent here, and we must outlast this call.
     const ComPtr<INetMp3Source> self = this;
     const Deadline deadline = DeadlineIn(kOpeningPatienceMs);
-    RETURN_IF_FAILED(Connect(deadline));
-
-    SendStatus(statusSink_, NET_STATUS_OPENED);
-    const HRESULT status = ParseFirstBlock(deadline);
+    opening_ = true;
+    closedWhileOpening_ = false;
+    HRESULT status = Connect(deadline);
+    if (SUCCEEDED(status) && !closedWhileOpening_) {
+        SendStatus(statusSink_, NET_STATUS_OPENED);
+        status = ParseFirstBlock(deadline);
+    }
+    opening_ = false;
+    // A host that closed the source from a status of this open has given up on it, and is told so rather
+    // than handed a stream that runs, or an answer of the server's that it never heard out.
+    if (closedWhileOpening_) {
+        Close();
+        return E_CANCELLED;
+    }
     if (status != S_OK) {
-        SendStatus(statusSink_, NET_STATUS_OPEN_FAILED);
+        // Only a connected ring has told the host that the source opened.
+        if (ring_) SendStatus(statusSink_, NET_STATUS_OPEN_FAILED);
         Close();
     }
     return status;
@@ -86,10 +111,16 @@ HRESULT NetMp3Source::ParseFirstBlock(Deadline deadline) {
     if (isRefusal && FAILED(headStatus)) return headStatus;
     if (isRefusal || FAILED(headStatus) || !ring_) return E_FILE_OPEN;
 
+    // Only a station's lines, or the server's head, can say that texts come between the audio's bytes.
+    if (head_.IcyMetadataInterval() > 0)
+        buffer.StripIcyMetadata(head_.IcyMetadataInterval(), head_.IcyAudioStart());
+    else if (ring->GetIcyMetadataInterval() > 0)
+        buffer.StripIcyMetadata(ring->GetIcyMetadataInterval(), 0);
     RETURN_IF_FAILED(ProbeFormat(buffer));
     const int64_t stated = ring->GetContentLength();
     duration_ = FindDuration(buffer.Bytes(), stated >= 0 ? stated - buffer.Offset() : -1);
     SkipHeaderFrame(buffer);
+    metadata_ = buffer.MetadataFilter();
     firstBytes_ = buffer.Detach();
     MakeWaveFormat(&pcmFormat_.emplace(), WAVE_FORMAT_PCM, format_.wfx.nSamplesPerSec, 16, format_.wfx.nChannels);
     BuildStreamTable();
@@ -132,7 +163,8 @@ HRESULT NetMp3Source::ProbeFormat(HeadBuffer& buffer) {
 // miscounted by a repair tool, it states no duration, as a station does, rather than one that it won't
 // deliver. Without a stated length nothing can be checked, and the header is taken at its word, as a
 // file's is where its size agrees. A frame that counts one frame or none was left by a save that was
-// broken off, and tells nothing either.
+// broken off, and tells nothing either; nor does one that a muxer wrote over frames that it copied, whose
+// count and bytes take in every file that it joined, whatever their formats.
 int64_t NetMp3Source::FindDuration(ByteSpan firstFrame, int64_t held) const {
     const int rate = format_.wfx.nSamplesPerSec;
     const auto isTrusted = [held](int64_t frames, std::optional<int64_t> declaredBytes) {
@@ -143,7 +175,7 @@ int64_t NetMp3Source::FindDuration(ByteSpan firstFrame, int64_t held) const {
         (xing.flags & XING_HAS_FRAMES)) {
         const std::optional<int64_t> bytes =
             xing.flags & XING_HAS_BYTES ? std::optional<int64_t>(static_cast<uint32_t>(xing.bytes)) : std::nullopt;
-        if (!isTrusted(xing.frames, bytes)) return 0;
+        if (!isTrusted(xing.frames, bytes) || (xing.isFromMuxer && !MuxerEncodedTheFrames(xing, firstFrame))) return 0;
         return SamplesToTime(int64_t{XingAudioFrames(xing)} * Layer3SamplesPerFrame(rate), rate);
     }
     if (VbriFrameBlock vbri; ParseVbriFrame(vbri, firstFrame))
@@ -157,6 +189,7 @@ int64_t NetMp3Source::FindDuration(ByteSpan firstFrame, int64_t held) const {
 void NetMp3Source::BuildStreamTable() { entry_.emplace().bitrate = format_.wfx.nAvgBytesPerSec * 8; }
 
 HRESULT NetMp3Source::Close() {
+    if (opening_) closedWhileOpening_ = true;
     StopDecode();
     if (entry_ && entry_->stream) entry_->stream->Reset();
     // A decode thread that a host's callback holds up may still take a block, and the ring then closes
@@ -184,8 +217,8 @@ HRESULT NetMp3Source::StartDecode(uint32_t, uint32_t, uint32_t, uint32_t, int64_
     // The stream has been played to its end, or stopping has ended the download: nothing can start again.
     if (std::exchange(decodeStarted_, true)) return E_FAIL;
 
-    RETURN_IF_FAILED(MakeShared(
-        decoder_, DecodeParameters{entry_->stream, ring_, statusSink_, format_, std::move(firstBytes_), delay_}));
+    RETURN_IF_FAILED(MakeShared(decoder_, DecodeParameters{entry_->stream, ring_, statusSink_, format_,
+                                                           std::move(firstBytes_), delay_, metadata_}));
     // The thread's callbacks may stop it, and so empty the member, before Start has returned.
     const std::shared_ptr<NetDecoder> decoder = decoder_;
     const HRESULT status = decoder->Start();

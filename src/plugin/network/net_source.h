@@ -58,12 +58,15 @@ private:
     ComPtr<INetStatusSink> statusSink_;
     double factor_ = 1.0;
 
+    bool opening_ = false;
+    bool closedWhileOpening_ = false;  // By the host, from a status of the open.
     std::shared_ptr<NetBlockRing> ring_;
     bool ringInUse_ = false;  // By a decode thread that didn't end when it was stopped.
     StreamHead head_;
     MPEGLAYER3WAVEFORMAT format_ = {};
     std::optional<WAVEFORMATEX> pcmFormat_;
-    GlobalBlock firstBytes_;  // Until decoding takes them.
+    GlobalBlock firstBytes_;      // Until decoding takes them.
+    IcyMetadataFilter metadata_;  // Where it stands after them.
     int32_t delay_ = 0;
     bool decodeStarted_ = false;
     std::shared_ptr<NetDecoder> decoder_;

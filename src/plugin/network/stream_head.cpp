@@ -72,13 +72,19 @@ HRESULT HeadBuffer::Gather(size_t count) {
         MutableByteSpan block;
         timedOut_ = GetTickCount64() >= deadline_ || ring_.PopBlock(block, deadline_) == E_FILE_READ;
         if (timedOut_) return E_FILE_READ;
-        const bool copied = bytes_.Append(block);
+        const bool isEnd = block.empty();
+        const bool copied = bytes_.Append(metadata_.Strip(block));
         ring_.ReleaseBlock();
         // To find the end by asking for another block would tell the host that we are buffering again.
-        ended_ = block.empty() || ring_.IsDrained();
+        ended_ = isEnd || ring_.IsDrained();
         if (!copied) return E_OUTOFMEMORY;
     }
     return bytes_.size() < count ? ring_.GetResult() : S_OK;
+}
+
+void HeadBuffer::StripIcyMetadata(uint32_t interval, int64_t audioStart) {
+    metadata_.SetInterval(interval, dropped_ - audioStart);
+    bytes_.Truncate(metadata_.Strip(bytes_).size());
 }
 
 void HeadBuffer::Drop(size_t count) {
@@ -115,8 +121,19 @@ HRESULT StreamHead::ReadIcyLines(HeadBuffer& buffer) {
         RETURN_IF_FAILED(ReadHeaderLine(buffer, cursor, line));
         const HeaderLine upper = UpperCaseAnsi(line);
         if (!FindSubstring(upper, "ICY")) {
+            // The audio begins after the line feed that ends the head, although what follows it up to the
+            // first line of sense is passed over.
+            size_t audioStart = line.start;
+            while (audioStart > 0 && buffer.Bytes()[audioStart - 1] != '\n') --audioStart;
+            icyAudioStart_ = buffer.Offset() + audioStart;
             buffer.Drop(line.start);
             return S_OK;
+        }
+        if (FindSubstring(upper, "ICY-METAINT")) {
+            GlobalArray<wchar_t> interval;
+            RETURN_IF_FAILED(CopyHeaderValue(line, interval));
+            if (!interval.empty()) icyMetadataInterval_ = ParseIcyMetadataInterval(interval.data());
+            continue;
         }
         Text* value = FindSubstring(upper, "ICY-NAME")    ? &icyName_
                       : FindSubstring(upper, "ICY-GENRE") ? &icyGenre_
@@ -148,4 +165,6 @@ HRESULT StreamHead::GetInfoText(uint32_t id, wchar_t* buffer, int32_t& length) c
 void StreamHead::Clear() {
     tagFile_.Delete();
     for (Text* text : {&icyName_, &icyGenre_, &icyUrl_}) text->Reset();
+    icyMetadataInterval_ = 0;
+    icyAudioStart_ = 0;
 }
