@@ -85,6 +85,7 @@ bool ParseXingFrame(XingFrameInfo& info, ByteSpan frame, int* frameLength, bool 
     const bool hasWholeExtension = hasExtension && HasWholeExtension(frame, fieldsEnd, length);
     info.isRewritten = hasWholeExtension && HasStaleChecksum(frame, fieldsEnd);
     info.isFromMuxer = hasWholeExtension && (frame[fieldsEnd + kExtensionMethodOffset] & kExtensionMethodMask) == 0;
+    info.isMuxerCopy = info.isFromMuxer && !HasTextAt(frame, fieldsEnd, "Lavc");
     return true;
 }
 

@@ -39,6 +39,10 @@ struct XingFrameInfo {
     // The extension names no way of encoding: a muxer wrote the frame, not the encoder of the frames after
     // it. ffmpeg does so also for what it copies from other files, which may be of other formats.
     bool isFromMuxer = false;
+    // Such a frame whose extension begins with another name than that of the encoder that ffmpeg runs
+    // ("Lavc" and a version): its own or one copied from its input, where it copied the frames, as it does
+    // when it joins files, also of other rates. Only an encoding of its own vouches for frames of one format.
+    bool isMuxerCopy = false;
 };
 
 inline constexpr size_t kVbriTagOffset = 36;

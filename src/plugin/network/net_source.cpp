@@ -27,20 +27,6 @@ constexpr uint32_t kStreamMask = 1;
 // hold it for as long as it likes. Long enough for a large picture in the tag over a slow link.
 constexpr DWORD kOpeningPatienceMs = 30000;
 
-// ffmpeg's muxer begins its extension with the name of the encoder where it encoded the frames in the same
-// run ("Lavc" and a version), and with its own name or one copied from its input where it copied them, as it
-// does when it joins files, also of other rates. Only the first vouches for frames of one format.
-bool MuxerEncodedTheFrames(const XingFrameInfo& xing, ByteSpan frame) {
-    MpegFrameHeader header;
-    if (!ParseFrameHeader(frame, header)) return false;
-    size_t name = XingTagOffset(header) + 8;
-    for (const auto& [flag, size] :
-         {std::pair{XING_HAS_FRAMES, 4}, {XING_HAS_BYTES, 4}, {XING_HAS_TOC, kXingTocSize}, {XING_HAS_QUALITY, 4}}) {
-        if (xing.flags & flag) name += size;
-    }
-    return HasTextAt(frame, name, "Lavc");
-}
-
 template <class T, class... Arguments>
 HRESULT MakeShared(std::shared_ptr<T>& out, Arguments&&... arguments) {
     return CatchOutOfMemory([&] {
@@ -175,7 +161,7 @@ int64_t NetMp3Source::FindDuration(ByteSpan firstFrame, int64_t held) const {
         (xing.flags & XING_HAS_FRAMES)) {
         const std::optional<int64_t> bytes =
             xing.flags & XING_HAS_BYTES ? std::optional<int64_t>(static_cast<uint32_t>(xing.bytes)) : std::nullopt;
-        if (!isTrusted(xing.frames, bytes) || (xing.isFromMuxer && !MuxerEncodedTheFrames(xing, firstFrame))) return 0;
+        if (!isTrusted(xing.frames, bytes) || xing.isMuxerCopy) return 0;
         return SamplesToTime(int64_t{XingAudioFrames(xing)} * Layer3SamplesPerFrame(rate), rate);
     }
     if (VbriFrameBlock vbri; ParseVbriFrame(vbri, firstFrame))
