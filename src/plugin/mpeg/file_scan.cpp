@@ -153,6 +153,21 @@ bool IsRunOfAudio(const FrameRun& run, bool onlyZerosBefore) {
     return false;
 }
 
+// The first frame from `from` on, and before `until`, that begins a run of audio. With `zerosVouch`, a
+// shorter run will do while nothing but zero bytes came before it.
+std::optional<FileFrame> FindRunOfAudio(FileWindow& window, int64_t from, int64_t until, int64_t end,
+                                        bool zerosVouch) {
+    bool onlyZerosBefore = zerosVouch;
+    for (FileFrame frame{{}, from}; frame.offset < until; ++frame.offset) {
+        const ByteSpan bytes = window.At(frame.offset, kFrameHeaderBytes);
+        if (bytes.size() < kFrameHeaderBytes) break;
+        if (ParseFrameHeader(bytes, frame.header) && IsRunOfAudio(FollowRun(window, frame, end), onlyZerosBefore))
+            return frame;
+        onlyZerosBefore &= bytes[0] == 0;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 HRESULT ReadNextFrameHeader(HANDLE file, MpegFrameHeader& header, bool resync, int64_t& offset) {
@@ -228,15 +243,7 @@ bool DetectTags(HANDLE file, int64_t& audioEnd, int64_t* audioStart, uint32_t* t
 
 std::optional<FileFrame> FindFirstAudioFrame(HANDLE file, int64_t start, int64_t end) {
     FileWindow window(file, end);
-    bool onlyZerosBefore = true;
-    for (FileFrame frame{{}, start}; frame.offset + kFrameHeaderBytes <= end; ++frame.offset) {
-        const ByteSpan bytes = window.At(frame.offset, kFrameHeaderBytes);
-        if (bytes.size() < kFrameHeaderBytes) break;
-        if (ParseFrameHeader(bytes, frame.header) && IsRunOfAudio(FollowRun(window, frame, end), onlyZerosBefore))
-            return frame;
-        onlyZerosBefore &= bytes[0] == 0;
-    }
-    return std::nullopt;
+    return FindRunOfAudio(window, start, end, end, true);
 }
 
 std::optional<FileFrame> FindLastFrame(HANDLE file, int64_t start, int64_t end) {
@@ -303,14 +310,8 @@ bool HoldsFormatOf(HANDLE file, const FileFrame& first, int64_t end) {
     for (int look = 1; look < kFormatLooks; ++look) {
         const int64_t offset = first.End() + span * look / kFormatLooks;
         FileWindow window(file, std::min(end, offset + kLookBytes));
-        for (FileFrame frame{{}, offset}; frame.offset < offset + kMaxFrameBytes; ++frame.offset) {
-            const ByteSpan bytes = window.At(frame.offset, kFrameHeaderBytes);
-            if (bytes.size() < kFrameHeaderBytes) break;
-            if (!ParseFrameHeader(bytes, frame.header)) continue;
-            if (!IsRunOfAudio(FollowRun(window, frame, end), false)) continue;
-            if (!IsPlayedOn(first.header, frame.header)) return false;
-            break;
-        }
+        const std::optional<FileFrame> frame = FindRunOfAudio(window, offset, offset + kMaxFrameBytes, end, false);
+        if (frame && !IsPlayedOn(first.header, frame->header)) return false;
     }
     return true;
 }
