@@ -294,9 +294,10 @@ void Mp3SettingsPage::OnSliderMoved(HWND dialog, HWND slider) {
         ShowVbrQualityText(dialog, position);
         if (Mp3EncodeSettings* settings = GetEncodeSettings(working_)) {
             settings->vbrQuality = position;
-            // The greyed list follows what the quality is expected to average.
-            const WAVEFORMATEX& source = SourceFormatOf(*working_->format);
-            ShowBitrates(dialog, PlanSave(*settings, source), source);
+            // The greyed list follows what the quality is expected to average. Its items stay: the quality
+            // changes neither the rate nor the channels, and a change of mode rebuilds the page.
+            const SavedFormat saved = PlanSave(*settings, SourceFormatOf(*working_->format));
+            SelectBitrate(GetDlgItem(dialog, IDC_BITRATE), saved.averageBitrate, saved.sampleRate);
         }
     }
     dirty_ = true;
