@@ -89,10 +89,6 @@ private:
     bool hasWholeSummary_ = false;
 };
 
-}  // namespace
-
-namespace {
-
 HRESULT BuildTag(Id3v1Fields* fields, HANDLE file, IMediaMetadata* host, bool* gaveSummary,
                  const Id3TagRecordA* record, bool newAudio) {
     if (gaveSummary) *gaveSummary = false;
