@@ -9,8 +9,10 @@
 
 #include <optional>
 
-// What the template asks, and once the save has planned its format, what the file gets.
-struct EncodeJob : SaveRequest {
+// Everything that a save was asked, beside the source and the progress. What the file gets is the plan's
+// SavedFormat, which the save keeps with its encoder.
+struct EncodeJob {
+    SaveRequest request;
     ComPtr<EncoderSourceAdapter> source;
     ComPtr<EncoderProgressAdapter> progress;
     FrameMarks marks;
