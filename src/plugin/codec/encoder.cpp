@@ -217,9 +217,7 @@ void EncoderDestroy(Encoder* encoder) {
     delete encoder;
 }
 
-int32_t EncoderVbrQuality(int32_t requested) {
-    return requested == 0 ? 0 : std::clamp(requested, 1, kBestVbrQuality);
-}
+int32_t EncoderVbrQuality(int32_t requested) { return requested == 0 ? 0 : std::clamp(requested, 1, kBestVbrQuality); }
 
 int64_t EncoderFrameCount(int sampleRate, int64_t samples) {
     const int64_t frameSamples = Layer3SamplesPerFrame(sampleRate);

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-// Everything that a save was asked, beside the source and the progress. What the file gets is the plan's
+// What a save was asked, and the source and progress that it works with. What the file gets is the plan's
 // SavedFormat, which the save keeps with its encoder.
 struct EncodeJob {
     SaveRequest request;

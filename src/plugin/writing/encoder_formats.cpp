@@ -51,7 +51,8 @@ SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int source
         const int64_t share = highest * kBestVbrPercentOfHighest * saved.vbrQuality * saved.channels /
                               (100 * kBestVbrQuality * kStereoChannels);
         // No frame is smaller than the lowest bit rate makes it.
-        saved.averageBitrate = static_cast<int32_t>(std::max<int64_t>(share, EncoderNearestBitrate(saved.sampleRate, 0)));
+        saved.averageBitrate =
+            static_cast<int32_t>(std::max<int64_t>(share, EncoderNearestBitrate(saved.sampleRate, 0)));
         return saved;
     }
 
@@ -71,12 +72,12 @@ SavedFormat PlanSave(const Mp3EncodeSettings& settings, const WAVEFORMATEX& sour
 
 int64_t SavedAudioBytes(const SavedFormat& saved, int64_t sourceFrames, uint32_t sourceRate) {
     if (sourceFrames <= 0 || sourceRate == 0 || saved.sampleRate == 0) return 0;
-    // The resampler hands on as many samples as the source's length takes at the file's rate.
+    // The resampler hands on about as many samples as the source's length takes at the file's rate.
     const auto samples = static_cast<int64_t>(static_cast<long double>(sourceFrames) * saved.sampleRate / sourceRate);
     int64_t frames = EncoderFrameCount(saved.sampleRate, samples);
     if (saved.IsVariable()) ++frames;
-    const long double seconds = static_cast<long double>(frames) * Layer3SamplesPerFrame(saved.sampleRate) /
-                                saved.sampleRate;
+    const long double seconds =
+        static_cast<long double>(frames) * Layer3SamplesPerFrame(saved.sampleRate) / saved.sampleRate;
     return static_cast<int64_t>(seconds * saved.averageBitrate / 8);
 }
 

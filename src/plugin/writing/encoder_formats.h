@@ -61,14 +61,14 @@ struct SavedFormat {
 // The encoder takes at most two channels: more are folded into stereo.
 int SavedChannels(int sourceChannels, uint32_t flags);
 
-// The quality is the one that the encoder takes for the template's. The sample rate is the template's own, or the nearest that the encoder has, or for a template without one,
-// one that suits the source and the bit rate. A source below the lowest rate for a variable bit rate is saved at
-// a constant one. A constant bit rate is the template's where the rate has it; one that exists only at other
-// rates moves the rate to the nearest of those, and one that exists nowhere, as a template from elsewhere may
-// name, becomes the rate's nearest below it, or its lowest. A template without a bit rate of its own, such as
-// a variable one's saved from a source too slow for that, gets the encoder's default. A variable bit rate is
-// expected to average its quality's share of four fifths of the highest constant one at the file's rate, and
-// half of that for a mono file, but never less than the rate's lowest.
+// The quality is the one that the encoder takes for the template's. The sample rate is the template's own, or the
+// nearest that the encoder has, or for a template without one, one that suits the source and the bit rate. A source
+// below the lowest rate for a variable bit rate is saved at a constant one. A constant bit rate is the template's where
+// the rate has it; one that exists only at other rates moves the rate to the nearest of those, and one that exists
+// nowhere, as a template from elsewhere may name, becomes the rate's nearest below it, or its lowest. A template
+// without a bit rate of its own, such as a variable one's saved from a source too slow for that, gets the encoder's
+// default. A variable bit rate is expected to average its quality's share of four fifths of the highest constant one at
+// the file's rate, and half of that for a mono file, but never less than the rate's lowest.
 SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int sourceChannels);
 // The same for a template's settings and its source.
 SavedFormat PlanSave(const Mp3EncodeSettings& settings, const WAVEFORMATEX& source);

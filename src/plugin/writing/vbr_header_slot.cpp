@@ -16,7 +16,10 @@ uint32_t CountFrames(const Encoder& encoder) {
 }  // namespace
 
 VbrHeaderSlot::VbrHeaderSlot(HANDLE file, const EncodeJob& job, const SavedFormat& saved, const Encoder& encoder)
-    : file_(file), encoder_(encoder), marks_(job.marks), channels_(saved.channels),
+    : file_(file),
+      encoder_(encoder),
+      marks_(job.marks),
+      channels_(saved.channels),
       sampleRate_(static_cast<int>(saved.sampleRate)) {
     const uint32_t flags = job.request.flags;
     // A file at a rate without the Xing form gets the VBRI one: without either, players take the first frame's

@@ -51,8 +51,8 @@ HRESULT WriteStream(HANDLE file, const EncodeJob& job, const OpenEncoder& encode
     const SavedFormat& saved = encoder.saved;
     VbrHeaderSlot header(file, job, saved, *encoder.handle);
     RETURN_IF_FAILED(header.Reserve());
-    const HRESULT encoded = EncodePcmToFile(*job.source.Get(), job.progress.Get(), file, saved.channels,
-                                            saved.sampleRate, *encoder.handle);
+    const HRESULT encoded =
+        EncodePcmToFile(*job.source.Get(), job.progress.Get(), file, saved.channels, saved.sampleRate, *encoder.handle);
     ResetFpu();
     RETURN_IF_FAILED(encoded);
     RETURN_IF_FAILED(header.Complete());
