@@ -266,6 +266,27 @@ TEST_F(Templates, AWriterKeepsItemsAndSourcesAndEstimatesTheSize) {
     minute->Release();
 }
 
+// Half a second at 32 kbit/s takes less room than its tags, which the estimate counts as the save writes them:
+// both ID3 tags, a marker and a long comment, or neither.
+TEST_F(Templates, AnEstimateCountsTheTagsThatTheSaveWrites) {
+    const auto source = ToneSource(44100, 1, 22050);
+    const host::Metadata metadata = {.texts = {{FourCC("INAM"), L"Short"}, {FourCC("ICMT"), std::wstring(3000, L'c')}},
+                                     .markers = {{2500000, L"Middle"}}};
+    for (const int writeTags : {1, 0}) {
+        const CaseTrace traced("tags ", writeTags);
+        Configure(0, {{kBitrate, 32000}, {kWriteTags, writeTags}});
+        const auto writer =
+            saver.CreateWriter(path, source.Get(), MakeComObject<host::DocumentMetadata>(metadata).Get());
+        int64_t estimate = 0;
+        ASSERT_EQ(writer->EstimateFileSize(&estimate), S_OK);
+        ASSERT_TRUE(SUCCEEDED(writer->Write(nullptr)));
+        const auto size = static_cast<double>(std::filesystem::file_size(path));
+        EXPECT_GT(size, writeTags ? 5000 : 2000);
+        EXPECT_GE(estimate, size);
+        EXPECT_NEAR(estimate, size, size / 20);
+    }
+}
+
 // Loud noise, made by ffmpeg, with its two sides alike but not the same, as music has them.
 TEST_F(Templates, AVariableSavesEstimateIsNearTheSizeOfTheFileThatItWrites) {
     const Path noise = folder / "noise.wav";
