@@ -6,29 +6,6 @@
 
 namespace {
 
-TEST(EncoderFormats, MatchesTheNearestOfferedFormat) {
-    const struct {
-        int32_t bitrate, rate;
-        HRESULT status;
-        int32_t matchedBitrate, matchedRate;
-        bool exact;
-    } cases[] = {
-        {192000, 44100, S_OK, 192000, 44100, true},      {200000, 44100, S_OK, 192000, 44100, false},
-        {320000, 22050, S_OK, 160000, 22050, false},     {128000, 32000, S_OK, 128000, 44100, false},
-        {8000, 8000, S_OK, 8000, 22050, false},          {16000, 8000, S_OK, 16000, 8000, true},
-        {8000, 48000, E_UNEXPECTED, 8000, 48000, false}, {128000, 0, E_INVALIDARG, 128000, 0, false},
-    };
-    for (const auto& expected : cases) {
-        const test::CaseTrace traced(testing::Message() << expected.bitrate << " at " << expected.rate);
-        Mp3EncodeSettings settings = {.bitrate = expected.bitrate, .sampleRate = expected.rate};
-        bool exact = false;
-        EXPECT_EQ(MatchEncoderFormat(2, &settings, true, &exact), expected.status);
-        EXPECT_EQ(settings.bitrate, expected.matchedBitrate);
-        EXPECT_EQ(settings.sampleRate, expected.matchedRate);
-        EXPECT_EQ(exact, expected.exact);
-    }
-}
-
 // One answer for the save, the page, the texts and the estimate; the saves themselves are judged through the
 // DLL. A rate that the encoder has is kept unless only the bit rate's own rates have that bit rate.
 TEST(EncoderFormats, PlansWhatASaveWrites) {
@@ -39,6 +16,7 @@ TEST(EncoderFormats, PlansWhatASaveWrites) {
         SavedFormat saved;
     } cases[] = {
         {{.bitrate = 150000, .sampleRate = 44100}, 44100, 2, {.channels = 2, .sampleRate = 44100, .bitrate = 128000}},
+        {{.bitrate = 200000, .sampleRate = 44100}, 44100, 2, {.channels = 2, .sampleRate = 44100, .bitrate = 192000}},
         {{.bitrate = 100000, .sampleRate = 44100}, 44100, 2, {.channels = 2, .sampleRate = 44100, .bitrate = 96000}},
         {{.bitrate = 500000, .sampleRate = 44100}, 44100, 2, {.channels = 2, .sampleRate = 44100, .bitrate = 320000}},
         {{.bitrate = 4000, .sampleRate = 44100}, 44100, 2, {.channels = 2, .sampleRate = 44100, .bitrate = 32000}},
@@ -54,6 +32,11 @@ TEST(EncoderFormats, PlansWhatASaveWrites) {
         {{.vbrQuality = 50}, 32000, 1, {.vbrQuality = 50, .channels = 1, .sampleRate = 44100}},
         {{.vbrQuality = 50, .sampleRate = 44100}, 8000, 1, {.channels = 1, .sampleRate = 44100, .bitrate = 64000}},
         {{.vbrQuality = 10, .sampleRate = 22050}, 11025, 2, {.channels = 2, .sampleRate = 22050, .bitrate = 64000}},
+        // Any quality that a template from elsewhere holds, as the encoder takes it.
+        {{.vbrQuality = -1}, 44100, 2, {.vbrQuality = 1, .channels = 2, .sampleRate = 44100}},
+        {{.vbrQuality = INT32_MIN}, 44100, 2, {.vbrQuality = 1, .channels = 2, .sampleRate = 44100}},
+        {{.vbrQuality = 101}, 44100, 2, {.vbrQuality = 100, .channels = 2, .sampleRate = 44100}},
+        {{.vbrQuality = INT32_MAX}, 22050, 1, {.vbrQuality = 100, .channels = 1, .sampleRate = 22050}},
     };
     for (const auto& [request, sourceRate, sourceChannels, expected] : cases) {
         const test::CaseTrace traced(testing::Message() << request.bitrate << " at " << request.sampleRate << " from "
@@ -64,6 +47,31 @@ TEST(EncoderFormats, PlansWhatASaveWrites) {
         EXPECT_EQ(saved.channels, expected.channels);
         EXPECT_EQ(saved.sampleRate, expected.sampleRate);
         EXPECT_EQ(saved.bitrate, expected.bitrate);
+    }
+}
+
+// A constant bit rate's frames, as the encoder writes them for a tone of this many samples; the saves that
+// show them are judged through the DLL.
+TEST(EncoderFormats, CountsTheBytesOfTheFramesThatASaveWrites) {
+    const struct {
+        SavedFormat saved;
+        int64_t sourceFrames;
+        uint32_t sourceRate;
+        int64_t bytes;
+    } cases[] = {
+        // 21 frames of 417.96 bytes for 0.5 s, 39 for 0.99 s and 767 for 20 s.
+        {{.channels = 2, .sampleRate = 44100, .bitrate = 128000, .averageBitrate = 128000}, 22050, 44100, 8777},
+        {{.channels = 2, .sampleRate = 44100, .bitrate = 128000, .averageBitrate = 128000}, 43659, 44100, 16300},
+        {{.channels = 2, .sampleRate = 44100, .bitrate = 128000, .averageBitrate = 128000}, 882000, 44100, 320574},
+        // Resampled to 22050 Hz, in frames of 576 samples: 22 for 0.5 s.
+        {{.channels = 2, .sampleRate = 22050, .bitrate = 64000, .averageBitrate = 64000}, 22050, 44100, 4597},
+        // A variable bit rate has its header frame too.
+        {{.vbrQuality = 50, .channels = 2, .sampleRate = 44100, .averageBitrate = 128000}, 22050, 44100, 9195},
+        {{.channels = 2, .sampleRate = 44100, .bitrate = 128000, .averageBitrate = 128000}, 0, 44100, 0},
+    };
+    for (const auto& [saved, sourceFrames, sourceRate, bytes] : cases) {
+        const test::CaseTrace traced(testing::Message() << sourceFrames << " frames at " << sourceRate);
+        EXPECT_EQ(SavedAudioBytes(saved, sourceFrames, sourceRate), bytes);
     }
 }
 

@@ -228,44 +228,61 @@ std::wstring Thousands(const std::string& number) {
     return {grouped.begin(), grouped.end()};
 }
 
+// The quality in the VBRI frame of a file, as mutagen reads it; 0 for a file without one.
+int VbriQuality(const Path& file) {
+    return std::stoi(RunPython(R"(
+import sys, mutagen.mp3._util as util
+data = open(sys.argv[1], 'rb').read()
+with open(sys.argv[1], 'rb') as file:
+    file.seek(max(data.find(b'VBRI'), 0))
+    print(util.VBRIHeader(file).quality if b'VBRI' in data else 0))",
+                               {file}));
+}
+
 // What a host shows of a template before it saves, from the texts and value to the size estimate and the
 // page, names the file that the save writes, as ffprobe and mutagen find it; before the page was applied and
-// after.
+// after. The estimate of a constant bit rate is near the file's size, whatever the source's length, and that
+// of a variable one is the estimate of the quality that the encoder wrote into the file.
 TEST_F(SettingsWindowGui, TheTextsTheValueTheEstimateAndThePageNameTheSavedFile) {
     const struct {
         int preset;
         BlobChanges changes;
         int sourceRate;
         int channels;
+        double seconds;
         const char* screenshot = nullptr;
     } cases[] = {
         // Variable, from a source too slow for that.
-        {9, {}, 8000, 1},
-        {8, {}, 11025, 2},
-        // Variable without a quality.
-        {9, {{kVbrQuality, 0}}, 44100, 2},
+        {9, {}, 8000, 1, 0.5},
+        {8, {}, 11025, 2, 0.99},
+        // Variable without a quality, and with qualities that the encoder holds to 1 to 100.
+        {9, {{kVbrQuality, 0}}, 44100, 2, 1.99},
+        {9, {{kVbrQuality, -1}}, 44100, 2, 0.99},
+        {9, {{kVbrQuality, 101}}, 44100, 2, 0.5},
+        {9, {{kVbrQuality, 1000}}, 44100, 2, 20},
+        {9, {{kVbrQuality, INT32_MAX}}, 22050, 1, 1.99, "encode_page_vbr_quality_beyond_range"},
         // Bit rates that the encoder lacks.
-        {0, {{kBitrate, 100000}}, 44100, 2},
-        {0, {{kBitrate, 150000}}, 44100, 2, "encode_page_foreign_bitrate"},
-        {0, {{kBitrate, 500000}}, 44100, 2},
+        {0, {{kBitrate, 100000}}, 44100, 2, 0.5},
+        {0, {{kBitrate, 150000}}, 44100, 2, 0.99, "encode_page_foreign_bitrate"},
+        {0, {{kBitrate, 500000}}, 44100, 2, 20},
         // Rates of the template's own.
-        {10, {}, 44100, 2},
-        {1, {}, 44100, 2},
+        {10, {}, 44100, 2, 0.5},
+        {1, {}, 44100, 2, 0.99},
         // Mono ticked.
-        {3, {{kFlags, 0x47}, {kChannelMode, 3}}, 44100, 2},
+        {3, {{kFlags, 0x47}, {kChannelMode, 3}}, 44100, 2, 1.99},
         // A bit rate that only other rates have.
-        {7, {{kSampleRate, 22050}}, 44100, 2},
+        {7, {{kSampleRate, 22050}}, 44100, 2, 0.5},
         // More channels than the encoder takes.
-        {3, {}, 48000, 6},
+        {3, {}, 48000, 6, 0.99},
         // A rate that the encoder lacks.
-        {9, {{kSampleRate, 12345}}, 44100, 2, "encode_page_vbr_foreign_rate"},
-        {10, {{kSampleRate, 11025}}, 48000, 6},
+        {9, {{kSampleRate, 12345}}, 44100, 2, 1.99, "encode_page_vbr_foreign_rate"},
+        {10, {{kSampleRate, 11025}}, 48000, 6, 0.5},
         // A bit rate that its rate lacks, and none at all.
-        {0, {{kSampleRate, 8000}, {kBitrate, 320000}}, 44100, 2},
-        {0, {{kBitrate, 0}}, 22050, 1, "encode_page_mono_source"},
+        {0, {{kSampleRate, 8000}, {kBitrate, 320000}}, 44100, 2, 0.99},
+        {0, {{kBitrate, 0}}, 22050, 1, 20, "encode_page_mono_source"},
         // Variable at the rates with lower bit rates.
-        {10, {{kSampleRate, 22050}}, 44100, 1},
-        {8, {}, 44100, 2},
+        {10, {{kSampleRate, 22050}}, 44100, 1, 0.5},
+        {8, {}, 44100, 2, 1.99},
     };
     const auto texts = QueryFor<ITemplateText>(&plugin);
     constexpr char kProbe[] = R"(
@@ -273,11 +290,16 @@ import subprocess, sys, mutagen.mp3 as mp3
 print(subprocess.run(['ffprobe', '-v', 'error', '-show_entries', 'stream=sample_rate,channels,bit_rate', '-of',
                       'csv=p=0', sys.argv[1]], capture_output=True, text=True, check=True).stdout.strip(),
       mp3.MP3(sys.argv[1]).info.bitrate_mode == mp3.BitrateMode.VBR))";
-    for (const auto& [preset, changes, sourceRate, channels, screenshot] : cases) {
-        const CaseTrace traced(preset, " from ", sourceRate, " Hz, ", channels, " channels, ", changes.size(),
-                               " changes");
-        // Two seconds, since the estimate counts whole ones.
-        source = ToneSource(sourceRate, channels, 2 * sourceRate);
+    const auto estimateFor = [&](const EncodeTemplate& encodeTemplate) {
+        EXPECT_EQ(plugin.SetTemplate(&encodeTemplate), S_OK);
+        int64_t estimate = -1;
+        EXPECT_EQ(saver.CreateWriter(path, source.Get())->EstimateFileSize(&estimate), S_OK);
+        return estimate;
+    };
+    for (const auto& [preset, changes, sourceRate, channels, seconds, screenshot] : cases) {
+        const CaseTrace traced(preset, " from ", seconds, " s at ", sourceRate, " Hz, ", channels, " channels, ",
+                               changes.size(), " changes");
+        source = ToneSource(sourceRate, channels, static_cast<int>(seconds * sourceRate));
         Configure(preset, changes);
         const Template configured = CurrentTemplate();
         configured->format->format = host::PcmFormat(sourceRate, channels);
@@ -285,12 +307,19 @@ print(subprocess.run(['ffprobe', '-v', 'error', '-show_entries', 'stream=sample_
 
         std::string probed;
         for (const bool applied : {false, true}) {
-            std::wstring shownItem;
+            std::wstring shownItem, shownQuality;
+            std::vector<std::wstring> listItems;
             bool shownVariable = false;
             if (applied) {
                 auto window = Open();
                 shownItem = TextOf(window, IDC_BITRATE);
+                for (LRESULT index = 0, count = Send(window, IDC_BITRATE, CB_GETCOUNT); index < count; ++index) {
+                    wchar_t item[64] = {};
+                    Send(window, IDC_BITRATE, CB_GETLBTEXT, index, item);
+                    listItems.push_back(item);
+                }
                 shownVariable = IsChecked(window, IDC_VBR);
+                shownQuality = TextOf(window, IDC_VBR_QUALITY_TEXT);
                 if (screenshot) SaveScreenshot(screenshot);
                 Click(window, IDOK);
                 ASSERT_TRUE(window.Result());
@@ -316,20 +345,42 @@ print(subprocess.run(['ffprobe', '-v', 'error', '-show_entries', 'stream=sample_
             EXPECT_EQ(summary, (variable ? L"VBR" : kilobits) + L", " + Thousands(rate) + L" Hz, " + channelWord);
             EXPECT_EQ(bitrateText, variable ? L"VBR" : kilobits);
             EXPECT_EQ(value, variable ? 0 : bitrate);
-            // What a second of the file is expected to take: a variable one stays below the highest bit rate
-            // that MPEG has at its rate, 320 or 160 kbit/s.
-            const double estimatedBitrate = (estimate - 10000) / 1.05 / 2 * 8;
-            if (variable)
+
+            const Bytes file = ReadBytes(path);
+            const std::vector<WalkedFrame> frames = WalkFrames(file);
+            const size_t frameBytes = frames.back().offset + frames.back().length - frames.front().offset;
+            const auto size = static_cast<double>(file.size());
+            // What a second of the file's frames is expected to take, beside its tags and the estimate's room.
+            const double frameSeconds = frames.size() * (std::stoi(rate) >= 32000 ? 1152.0 : 576.0) / std::stoi(rate);
+            const double estimatedBitrate = (estimate - (file.size() - frameBytes)) / 1.05 * 8 / frameSeconds;
+            const int quality = VbriQuality(path);
+            if (variable) {
+                // A variable bit rate stays below the highest that MPEG has at its rate, 320 or 160 kbit/s.
                 EXPECT_TRUE(estimatedBitrate > 0 && estimatedBitrate <= (std::stoi(rate) >= 32000 ? 320000 : 160000))
                     << estimatedBitrate;
-            else
-                EXPECT_EQ(estimate, static_cast<int64_t>(2 * (bitrate / 8) * 1.05) + 10000);
+                EXPECT_TRUE(quality >= 1 && quality <= 100) << quality;
+                Template same = CurrentTemplate();
+                Field(*same, kVbrQuality) = quality;
+                EXPECT_EQ(estimateFor(*same), estimate) << quality;
+                ASSERT_EQ(plugin.SetTemplate(current.get()), S_OK);
+            } else {
+                EXPECT_EQ(quality, 0);
+                EXPECT_GE(estimate, size);
+                EXPECT_NEAR(estimate, size, size / 4);
+            }
             if (applied) {
                 EXPECT_EQ(shownVariable, variable);
                 // A greyed list stands at the file's rate and at about the bit rate that the estimate counts.
                 if (variable) {
                     EXPECT_TRUE(shownItem.ends_with(L", " + Thousands(rate) + L" Hz")) << shownItem;
-                    EXPECT_NEAR(std::stoi(shownItem) * 1000, estimatedBitrate, estimatedBitrate / 4) << shownItem;
+                    // The size counts whole bytes, and so tells the bit rate up to a few bits a second.
+                    const double shownDistance = std::abs(std::stoi(shownItem) * 1000 - estimatedBitrate) - 16;
+                    for (const std::wstring& item : listItems) {
+                        if (item.ends_with(L", " + Thousands(rate) + L" Hz")) {
+                            EXPECT_LE(shownDistance, std::abs(std::stoi(item) * 1000 - estimatedBitrate)) << item;
+                        }
+                    }
+                    EXPECT_EQ(shownQuality, std::to_wstring(quality));
                 } else {
                     EXPECT_EQ(shownItem, AsListItem(found.substr(0, found.find(' '))));
                 }

@@ -243,9 +243,13 @@ TEST_F(Templates, AWriterKeepsItemsAndSourcesAndEstimatesTheSize) {
     const auto minute = MakeComObject<host::MemorySource>(host::PcmFormat(100, 1, 8), Bytes(6050));
     const auto writer = saver.CreateWriter(path, static_cast<IPluginSite*>(&saver.GetSite()));
     ASSERT_EQ(writer->AddSource(minute.Get()), S_OK);
+    // A minute and half a second at 100 Hz, counted by its samples and saved at 44100 Hz and 128 kbit/s: 2317
+    // frames, with room, and the ID3v1 tag. The file may hold a frame more.
     int64_t bytes = 0;
     EXPECT_EQ(writer->EstimateFileSize(&bytes), S_OK);
-    EXPECT_EQ(bytes, 1018000);
+    EXPECT_EQ(bytes, 968411 * 105 / 100 + 128);
+    ASSERT_TRUE(SUCCEEDED(writer->Write(nullptr)));
+    EXPECT_NEAR(std::filesystem::file_size(path), 968411 + 128, 418);
     EXPECT_EQ(QueryFor<ITemplateGenerator>(writer.Get())->GenerateTemplate(), E_NOINTERFACE);
 
     WriterItem items[2] = {{1}, {2}};
@@ -260,6 +264,27 @@ TEST_F(Templates, AWriterKeepsItemsAndSourcesAndEstimatesTheSize) {
     EXPECT_EQ(writer->GetItems(items, 0, 0), E_INVALIDARG);
     EXPECT_EQ(minute->AddRef(), 2u);
     minute->Release();
+}
+
+// Half a second at 32 kbit/s takes less room than its tags, which the estimate counts as the save writes them:
+// both ID3 tags, a marker and a long comment, or neither.
+TEST_F(Templates, AnEstimateCountsTheTagsThatTheSaveWrites) {
+    const auto source = ToneSource(44100, 1, 22050);
+    const host::Metadata metadata = {.texts = {{FourCC("INAM"), L"Short"}, {FourCC("ICMT"), std::wstring(3000, L'c')}},
+                                     .markers = {{2500000, L"Middle"}}};
+    for (const int writeTags : {1, 0}) {
+        const CaseTrace traced("tags ", writeTags);
+        Configure(0, {{kBitrate, 32000}, {kWriteTags, writeTags}});
+        const auto writer =
+            saver.CreateWriter(path, source.Get(), MakeComObject<host::DocumentMetadata>(metadata).Get());
+        int64_t estimate = 0;
+        ASSERT_EQ(writer->EstimateFileSize(&estimate), S_OK);
+        ASSERT_TRUE(SUCCEEDED(writer->Write(nullptr)));
+        const auto size = static_cast<double>(std::filesystem::file_size(path));
+        EXPECT_GT(size, writeTags ? 5000 : 2000);
+        EXPECT_GE(estimate, size);
+        EXPECT_NEAR(estimate, size, size / 20);
+    }
 }
 
 // Loud noise, made by ffmpeg, with its two sides alike but not the same, as music has them.

@@ -217,6 +217,13 @@ void EncoderDestroy(Encoder* encoder) {
     delete encoder;
 }
 
+int32_t EncoderVbrQuality(int32_t requested) { return requested == 0 ? 0 : std::clamp(requested, 1, kBestVbrQuality); }
+
+int64_t EncoderFrameCount(int sampleRate, int64_t samples) {
+    const int64_t frameSamples = Layer3SamplesPerFrame(sampleRate);
+    return (std::max<int64_t>(samples, 0) + kCodecDelay + frameSamples - 1) / frameSamples;
+}
+
 EncoderKitSettings* EncoderGetSettings(Encoder& encoder) {
     encoder.offeredSettings = encoder.settings;
     return &encoder.offeredSettings;
@@ -228,7 +235,7 @@ bool EncoderApplySettings(Encoder& encoder, const EncoderKitSettings& settings) 
     VbriDelete(encoder.vbri);
     if (settings.vbrQuality == 0) return true;
 
-    encoder.settings.vbrQuality = std::clamp(settings.vbrQuality, 1, kBestVbrQuality);
+    encoder.settings.vbrQuality = EncoderVbrQuality(settings.vbrQuality);
     encoder.vbri = CreateVbriWriter(kChooseBitrateIndex, encoder.sampleRate, encoder.channels);
     if (!encoder.vbri) return false;
     VbriSetDelayAndQuality(*encoder.vbri, kCodecDelay, encoder.settings.vbrQuality);

@@ -26,7 +26,7 @@ struct EncoderKitSettings {
     int32_t intensityStereo = 0;  // Kept, but LAME has no intensity stereo.
     int32_t midSideStereo = 1;
     int32_t reserved24[2] = {};
-    int32_t vbrQuality = 0;  // 1 to 100; 0 is a constant bit rate.
+    int32_t vbrQuality = 0;  // 0 is a constant bit rate; any other is taken as EncoderVbrQuality says.
     int32_t privateBit = 0;
     int32_t copyrightBit = 0;
     int32_t originalBit = 0;
@@ -63,6 +63,10 @@ inline constexpr size_t kEncoderOutputBytes = 8192;
 // Empty for a rate that MPEG lacks, and for more than two channels.
 EncoderHandle EncoderCreate(int sampleRate, int channels, EncoderQualityMode mode);
 
+// The quality that the encoder takes for the one asked: 0 is a constant bit rate, and any other is held to 1
+// to 100, as a template from elsewhere may name any number.
+int32_t EncoderVbrQuality(int32_t requested);
+
 // The record may be changed and handed back.
 EncoderKitSettings* EncoderGetSettings(Encoder& encoder);
 bool EncoderApplySettings(Encoder& encoder, const EncoderKitSettings& settings);
@@ -80,6 +84,10 @@ int EncoderNearestBitrate(int sampleRate, int bitrate);
 // A rate of 0 is the encoder's own or else the nearest that has the bit rate, a channel count of 0 the
 // encoder's own, and a bit rate of 0 the default for the encoder's rate and the channels.
 bool EncoderSetOutputFormat(Encoder& encoder, const EncoderOutputFormat& format);
+
+// The frames that the encoder writes for this many samples at its rate: its delay and the flush of the last
+// ones make a few more than the samples fill.
+int64_t EncoderFrameCount(int sampleRate, int64_t samples);
 
 // Returns the bytes put into `output`, or kEncoderFailed. It may consume less than it is given. Calls
 // without input flush, and answer 0 when nothing is left.

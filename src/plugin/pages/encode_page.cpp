@@ -170,9 +170,11 @@ void ShowVbr(HWND dialog, const Mp3EncodeSettings& settings, const SavedFormat& 
     EnableDialogItems(dialog, {IDC_VBR_QUALITY, IDC_VBR_QUALITY_TEXT}, saved.IsVariable());
     EnableDialogItems(dialog, {IDC_BITRATE}, !saved.IsVariable());
 
-    ShowVbrQualityText(dialog, settings.vbrQuality);
+    // The quality that the encoder takes, which a template from elsewhere may hold outside the slider's range.
+    const int quality = saved.IsVariable() ? saved.vbrQuality : EncoderVbrQuality(settings.vbrQuality);
+    ShowVbrQualityText(dialog, quality);
     SendDlgItemMessageW(dialog, IDC_VBR_QUALITY, TBM_SETTICFREQ, kVbrTickSpacing, 0);
-    SetSlider(dialog, IDC_VBR_QUALITY, 1, kHighestVbrQuality, settings.vbrQuality);
+    SetSlider(dialog, IDC_VBR_QUALITY, 1, kHighestVbrQuality, quality);
 }
 
 void ReadVbr(HWND dialog, Mp3EncodeSettings& settings) {

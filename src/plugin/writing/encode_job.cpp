@@ -50,7 +50,7 @@ void AddMetadataToJob(EncodeJob& job, IMediaMetadata& metadata) {
     if (!job.id3) job.id3 = Id3TagRecordA{.writeTags = 1};
     if (g_tagOption == 0) {
         job.id3 = Id3TagRecordA{.size = job.id3->size, .writeTags = 1};
-        if (job.WantsTags()) job.flags |= ENCODE_TAGS;
+        if (job.WantsTags()) job.request.flags |= ENCODE_TAGS;
     }
     CompleteId3Record(job, metadata);
 }
@@ -77,14 +77,20 @@ HRESULT CopyTemplateToEncodeJob(EncodeJob& job, const EncodeTemplate& encodeTemp
 }  // namespace
 
 void CopySettingsToEncodeJob(EncodeJob& job, const Mp3EncodeSettings& settings, const Id3TagRecordA* id3) {
-    static_cast<SaveRequest&>(job) = RequestOf(settings);
+    job.request = RequestOf(settings);
     job.marks = {settings.privateBit != 0, settings.copyrightBit != 0, settings.originalBit != 0};
-    if (settings.optionWord != 0) job.flags |= ENCODE_OPTION_WORD;
+    if (settings.optionWord != 0) job.request.flags |= ENCODE_OPTION_WORD;
     if (id3) job.id3 = *id3;
 }
 
-HRESULT Mp3Writer::PrepareEncodeJob(EncodeJob& job, IHostProgress* progress) {
+HRESULT Mp3Writer::PrepareRequestAndTags(EncodeJob& job) const {
     RETURN_IF_FAILED(CopyTemplateToEncodeJob(job, *template_));
+    if (metadata_) AddMetadataToJob(job, *metadata_.Get());
+    return S_OK;
+}
+
+HRESULT Mp3Writer::PrepareEncodeJob(EncodeJob& job, IHostProgress* progress) {
+    RETURN_IF_FAILED(PrepareRequestAndTags(job));
 
     job.source = MakeComObject<EncoderSourceAdapter>();
     job.progress = MakeComObject<EncoderProgressAdapter>();
@@ -92,8 +98,5 @@ HRESULT Mp3Writer::PrepareEncodeJob(EncodeJob& job, IHostProgress* progress) {
     job.progress->SetHostProgress(progress);
     const ComPtr<IAudioStream> source = FindAudioSource();
     if (!source) return E_INVALIDARG;
-    RETURN_IF_FAILED(job.source->Attach(source.Get()));
-
-    if (metadata_) AddMetadataToJob(job, *metadata_.Get());
-    return S_OK;
+    return job.source->Attach(source.Get());
 }

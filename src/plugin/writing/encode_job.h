@@ -9,8 +9,10 @@
 
 #include <optional>
 
-// What the template asks, and once the save has planned its format, what the file gets.
-struct EncodeJob : SaveRequest {
+// What a save was asked, and the source and progress that it works with. What the file gets is the plan's
+// SavedFormat, which the save keeps with its encoder.
+struct EncodeJob {
+    SaveRequest request;
     ComPtr<EncoderSourceAdapter> source;
     ComPtr<EncoderProgressAdapter> progress;
     FrameMarks marks;

@@ -1,32 +1,16 @@
 #include "plugin/writing/encoder_formats.h"
 
 #include "foundation/status.h"
+#include "plugin/mpeg/frame_header.h"
 
 namespace {
 
-constexpr int kAnyRate = 0;
 // LAME's best variable bit rate averages about 240 kbit/s on stereo noise at 44100 Hz, near four fifths of
 // the highest constant one; at 22050 Hz it keeps that share of the lower highest one, and a mono file takes
 // about half of what a stereo one does.
 constexpr int64_t kBestVbrPercentOfHighest = 80;
 constexpr int64_t kBestVbrQuality = 100;
 constexpr int64_t kStereoChannels = 2;
-
-const BitrateChoice* HighestNotAbove(const BitrateChoiceList& list, int32_t bitrate, int32_t sampleRate) {
-    const BitrateChoice* best = nullptr;
-    for (const BitrateChoice& choice : list.Items()) {
-        if (choice.bitrate > bitrate || (sampleRate != kAnyRate && choice.sampleRate != sampleRate)) continue;
-        if (!best || choice.bitrate > best->bitrate) best = &choice;
-    }
-    return best;
-}
-
-const BitrateChoice* NearestChoice(const BitrateChoiceList& list, const Mp3EncodeSettings& settings, int targetRate) {
-    const BitrateChoice* choice = HighestNotAbove(list, settings.bitrate, settings.sampleRate);
-    if (choice && choice->bitrate == settings.bitrate) return choice;
-    choice = HighestNotAbove(list, settings.bitrate, targetRate);
-    return choice ? choice : HighestNotAbove(list, settings.bitrate, kAnyRate);
-}
 
 }  // namespace
 
@@ -56,7 +40,7 @@ SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int source
     SavedFormat saved;
     saved.mode = QualityModeOf(request.quality);
     saved.channels = SavedChannels(sourceChannels, request.flags);
-    saved.vbrQuality = TakesVbr(sourceRate) ? request.vbrQuality : 0;
+    saved.vbrQuality = TakesVbr(sourceRate) ? EncoderVbrQuality(request.vbrQuality) : 0;
     if (request.sampleRate != 0) {
         saved.sampleRate = EncoderNearestRate(request.sampleRate);
     } else {
@@ -64,8 +48,11 @@ SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int source
     }
     if (saved.IsVariable()) {
         const int64_t highest = EncoderNearestBitrate(saved.sampleRate, INT32_MAX);
-        saved.averageBitrate = static_cast<int32_t>(highest * kBestVbrPercentOfHighest * saved.vbrQuality *
-                                                    saved.channels / (100 * kBestVbrQuality * kStereoChannels));
+        const int64_t share = highest * kBestVbrPercentOfHighest * saved.vbrQuality * saved.channels /
+                              (100 * kBestVbrQuality * kStereoChannels);
+        // No frame is smaller than the lowest bit rate makes it.
+        saved.averageBitrate =
+            static_cast<int32_t>(std::max<int64_t>(share, EncoderNearestBitrate(saved.sampleRate, 0)));
         return saved;
     }
 
@@ -83,37 +70,23 @@ SavedFormat PlanSave(const Mp3EncodeSettings& settings, const WAVEFORMATEX& sour
     return PlanSave(RequestOf(settings), source.nSamplesPerSec, source.nChannels);
 }
 
+int64_t SavedAudioBytes(const SavedFormat& saved, int64_t sourceFrames, uint32_t sourceRate) {
+    if (sourceFrames <= 0 || sourceRate == 0 || saved.sampleRate == 0) return 0;
+    // The resampler hands on about as many samples as the source's length takes at the file's rate.
+    const auto samples = static_cast<int64_t>(static_cast<long double>(sourceFrames) * saved.sampleRate / sourceRate);
+    int64_t frames = EncoderFrameCount(saved.sampleRate, samples);
+    if (saved.IsVariable()) ++frames;
+    const long double seconds =
+        static_cast<long double>(frames) * Layer3SamplesPerFrame(saved.sampleRate) / saved.sampleRate;
+    return static_cast<int64_t>(seconds * saved.averageBitrate / 8);
+}
+
 HRESULT ListEncoderFormats(BitrateChoiceList& list, int channels, int sampleRate, EncoderQualityMode mode) {
     const EncoderHandle encoder = EncoderCreate(sampleRate, channels, mode);
     if (!encoder) return E_CODEC_OPEN;
     EncoderApplySettings(*encoder, *EncoderGetSettings(*encoder));
     for (const EncoderFormatEntry& entry : EncoderListFormats(*encoder)->Entries()) {
         if (entry.channels == channels) RETURN_IF_FAILED(list.Add({entry.bitrate, entry.sampleRate, entry.channels}));
-    }
-    return S_OK;
-}
-
-HRESULT MatchEncoderFormat(int channels, Mp3EncodeSettings* settings, bool update, bool* exact) {
-    if (!settings || settings->sampleRate == 0) return E_INVALIDARG;
-    if (settings->vbrOn) {
-        if (exact) *exact = true;
-        return S_OK;
-    }
-
-    uint32_t targetRate = 0;
-    const bool snapped = SnapOutputSampleRate(settings->sampleRate, settings->bitrate, targetRate);
-    channels = SavedChannels(channels, settings->flags);
-    const EncoderQualityMode mode = QualityModeOf(settings->quality);
-    BitrateChoiceList list;
-    ListEncoderFormats(list, channels, targetRate, mode);
-    if (targetRate != kStandardSampleRate) ListEncoderFormats(list, channels, kStandardSampleRate, mode);
-
-    const BitrateChoice* choice = NearestChoice(list, *settings, targetRate);
-    if (!choice) return E_UNEXPECTED;
-    if (exact) *exact = !snapped && settings->bitrate == choice->bitrate;
-    if (update) {
-        settings->sampleRate = targetRate;
-        settings->bitrate = choice->bitrate;
     }
     return S_OK;
 }

@@ -1,4 +1,5 @@
-// The constant bit rates that the encoder offers, as choices for the user and as a match for settings.
+// The constant bit rates that the encoder offers, as choices for the user, and the plan that says what a save
+// writes.
 #pragma once
 
 #include "foundation/dynarray.h"
@@ -32,11 +33,11 @@ constexpr EncoderQualityMode QualityModeOf(int32_t quality) {
     return quality < 3 ? ENCODER_FASTEST : quality < 7 ? ENCODER_MEDIUM : ENCODER_HIGHEST;
 }
 
-// What a template asks of a save, as it stands in the settings.
+// What a template asks of a save, as it stands in the settings, before the plan has said what the file gets.
 struct SaveRequest {
     int32_t bitrate = 0;
     int32_t quality = 0;
-    int32_t vbrQuality = 0;  // 0: a constant bit rate.
+    int32_t vbrQuality = 0;  // 0: a constant bit rate. Any number, as a template from elsewhere may hold it.
     int32_t sampleRate = 0;  // 0: chosen from the source's.
     uint32_t flags = 0;
 };
@@ -46,7 +47,7 @@ SaveRequest RequestOf(const Mp3EncodeSettings& settings);
 // What a save writes. The save, the page, the template's texts and value, the preset list, the size
 // estimate and the markers' sidecar all ask PlanSave, so that they name the same file.
 struct SavedFormat {
-    int32_t vbrQuality = 0;  // 0: a constant bit rate.
+    int32_t vbrQuality = 0;  // 0: a constant bit rate; else the 1 to 100 that the encoder takes.
     EncoderQualityMode mode = ENCODER_FASTEST;
     int channels = 0;
     uint32_t sampleRate = 0;
@@ -60,18 +61,21 @@ struct SavedFormat {
 // The encoder takes at most two channels: more are folded into stereo.
 int SavedChannels(int sourceChannels, uint32_t flags);
 
-// The sample rate is the template's own, or the nearest that the encoder has, or for a template without one,
-// one that suits the source and the bit rate. A source below the lowest rate for a variable bit rate is saved at
-// a constant one. A constant bit rate is the template's where the rate has it; one that exists only at other
-// rates moves the rate to the nearest of those, and one that exists nowhere, as a template from elsewhere may
-// name, becomes the rate's nearest below it, or its lowest. A template without a bit rate of its own, such as
-// a variable one's saved from a source too slow for that, gets the encoder's default. A variable bit rate is
-// expected to average its quality's share of four fifths of the highest constant one at the file's rate, and
-// half of that for a mono file.
+// The quality is the one that the encoder takes for the template's. The sample rate is the template's own, or the
+// nearest that the encoder has, or for a template without one, one that suits the source and the bit rate. A source
+// below the lowest rate for a variable bit rate is saved at a constant one. A constant bit rate is the template's where
+// the rate has it; one that exists only at other rates moves the rate to the nearest of those, and one that exists
+// nowhere, as a template from elsewhere may name, becomes the rate's nearest below it, or its lowest. A template
+// without a bit rate of its own, such as a variable one's saved from a source too slow for that, gets the encoder's
+// default. A variable bit rate is expected to average its quality's share of four fifths of the highest constant one at
+// the file's rate, and half of that for a mono file, but never less than the rate's lowest.
 SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int sourceChannels);
 // The same for a template's settings and its source.
 SavedFormat PlanSave(const Mp3EncodeSettings& settings, const WAVEFORMATEX& source);
 
+// The bytes that the frames of a save take for this many frames of its source, its VBR header frame
+// included: those of a constant bit rate exactly, up to the padding of the last frame, and those of a
+// variable one as its average bit rate expects.
+int64_t SavedAudioBytes(const SavedFormat& saved, int64_t sourceFrames, uint32_t sourceRate);
+
 HRESULT ListEncoderFormats(BitrateChoiceList& list, int channels, int sampleRate, EncoderQualityMode mode);
-// Finds the offered format nearest to the settings and, with `update`, writes it into them.
-HRESULT MatchEncoderFormat(int channels, Mp3EncodeSettings* settings, bool update, bool* exact);

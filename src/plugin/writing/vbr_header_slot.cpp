@@ -15,12 +15,17 @@ uint32_t CountFrames(const Encoder& encoder) {
 
 }  // namespace
 
-VbrHeaderSlot::VbrHeaderSlot(HANDLE file, const EncodeJob& job, const Encoder& encoder, int channels, int sampleRate)
-    : file_(file), encoder_(encoder), marks_(job.marks), channels_(channels), sampleRate_(sampleRate) {
+VbrHeaderSlot::VbrHeaderSlot(HANDLE file, const EncodeJob& job, const SavedFormat& saved, const Encoder& encoder)
+    : file_(file),
+      encoder_(encoder),
+      marks_(job.marks),
+      channels_(saved.channels),
+      sampleRate_(static_cast<int>(saved.sampleRate)) {
+    const uint32_t flags = job.request.flags;
     // A file at a rate without the Xing form gets the VBRI one: without either, players take the first frame's
     // bit rate for the whole file's, and tell a wrong length.
-    if (job.vbrQuality != 0 && !(job.flags & ENCODE_NO_VBR_HEADER))
-        form_ = job.flags & ENCODE_XING_HEADER && sampleRate == kXingSampleRate ? Form::Xing : Form::Vbri;
+    if (saved.IsVariable() && !(flags & ENCODE_NO_VBR_HEADER))
+        form_ = flags & ENCODE_XING_HEADER && sampleRate_ == kXingSampleRate ? Form::Xing : Form::Vbri;
 }
 
 HRESULT VbrHeaderSlot::Reserve() {

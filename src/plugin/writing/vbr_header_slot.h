@@ -7,7 +7,7 @@
 // For a job that wants no such frame both steps do nothing.
 class VbrHeaderSlot {
 public:
-    VbrHeaderSlot(HANDLE file, const EncodeJob& job, const Encoder& encoder, int channels, int sampleRate);
+    VbrHeaderSlot(HANDLE file, const EncodeJob& job, const SavedFormat& saved, const Encoder& encoder);
 
     HRESULT Reserve();
     // The file's position is at the end of the audio, before and after.

@@ -4,15 +4,17 @@
 #include "foundation/strings.h"
 #include "foundation/time_units.h"
 #include "foundation/wave_format.h"
+#include "plugin/writing/encode_job.h"
 #include "plugin/writing/encoder_formats.h"
 #include "plugin/writing/source_adapter.h"
 #include "sdk/codec_data.h"
+#include "tags/metadata/tag_writer.h"
 
 namespace {
 
-// An estimate leaves room for tags.
+// The tags are counted as they will be written, and the audio with room for what a variable bit rate may take
+// beyond its average.
 constexpr int kEstimatePercent = 105;
-constexpr int kEstimateExtraBytes = 10000;
 
 HRESULT GetMp3FileInfo(ICodecData& source, const Mp3FileInfo*& info) {
     void* block = nullptr;
@@ -34,6 +36,14 @@ void CopyFileInfoToSettings(const Mp3FileInfo& info, Mp3EncodeSettings& settings
     copyWords(offsetof(Mp3EncodeSettings, reserved16), offsetof(Mp3FileInfo, reserved40), 9);
     settings.vbrOn = info.isVbr != 0;
     settings.vbrQuality = info.isVbr ? kDefaultVbrQuality : 0;
+}
+
+// The source's length in its own frames, or as its duration counts them where it tells no length.
+int64_t SourceFrames(IAudioStream& source, uint32_t sampleRate) {
+    int64_t frames = 0;
+    if (SUCCEEDED(source.GetLength(&frames)) && frames > 0) return frames;
+    int64_t duration = 0;
+    return SUCCEEDED(source.GetDuration(&duration)) ? TimeToSamples(duration, sampleRate) : 0;
 }
 
 }  // namespace
@@ -118,19 +128,22 @@ ComPtr<IAudioStream> Mp3Writer::FindAudioSource() const {
 HRESULT Mp3Writer::EstimateFileSize(int64_t* bytes) {
     if (!bytes) return E_FAIL;
     *bytes = 0;
-    const Mp3EncodeSettings* settings = GetEncodeSettings(template_.get());
-    if (!settings) return E_FAIL;
+    if (!GetEncodeSettings(template_.get())) return E_FAIL;
+    EncodeJob job;
+    if (FAILED(PrepareRequestAndTags(job))) return E_FAIL;
 
     // Of the file that the save writes from this source, which may differ from the template's own format.
     const auto source = FindAudioSource();
+    if (!source) return S_OK;
     WaveFormatBlock format;
-    const bool known = source && SUCCEEDED(format.ReadFrom(*source.Get()));
-    const SavedFormat saved = PlanSave(*settings, known ? *format.Get() : SourceFormatOf(*template_->format));
-    const int64_t bitrate = saved.averageBitrate;
-    int64_t duration = 0;
-    if (source) source->GetDuration(&duration);
-    const long double audioBytes = static_cast<long double>(duration / kTimeUnitsPerSecond) * (bitrate / 8);
-    if (audioBytes > 0) *bytes = TruncateToInt64(audioBytes * kEstimatePercent / 100 + kEstimateExtraBytes);
+    const bool known = SUCCEEDED(format.ReadFrom(*source.Get()));
+    const WAVEFORMATEX& sourceFormat = known ? *format.Get() : SourceFormatOf(*template_->format);
+    const SavedFormat saved = PlanSave(job.request, sourceFormat.nSamplesPerSec, sourceFormat.nChannels);
+    const int64_t audioBytes =
+        SavedAudioBytes(saved, SourceFrames(*source.Get(), sourceFormat.nSamplesPerSec), sourceFormat.nSamplesPerSec);
+    if (audioBytes <= 0) return S_OK;
+    const int64_t tagBytes = job.WantsTags() ? kId3v1TagSize + NewFileId3v2TagSize(metadata_.Get(), *job.id3) : 0;
+    *bytes = audioBytes * kEstimatePercent / 100 + tagBytes;
     return S_OK;
 }
 

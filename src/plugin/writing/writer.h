@@ -43,6 +43,8 @@ private:
     // The first source that is one; null when none is.
     ComPtr<IAudioStream> FindAudioSource() const;
 
+    // The settings and the tags, which the size estimate takes as well.
+    HRESULT PrepareRequestAndTags(EncodeJob& job) const;
     HRESULT PrepareEncodeJob(EncodeJob& job, IHostProgress* progress);
     // Leaves the new file staged; `sampleRate` is what it was written at.
     HRESULT EncodeToFile(EncodeJob& job, StagedFile& file, uint32_t& sampleRate);

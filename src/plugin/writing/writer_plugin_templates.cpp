@@ -119,11 +119,16 @@ HRESULT Mp3WriterPlugin::BuildTemplateForFormat(const EncodeTemplate* hostTempla
     const WAVEFORMATEX& format = default_->format->format;
     const int channels = std::clamp<int>(format.nChannels, 1, 2);
     const uint32_t rate = format.nSamplesPerSec;
-    settings.sampleRate = std::ranges::count(kKeptSourceRates, rate) > 0 ? rate : kStandardSampleRate;
-    settings.bitrate = channels * kStartingBitratePerChannel;
-    const HRESULT matched = MatchEncoderFormat(channels, &settings, true, nullptr);
+    const uint32_t kept = std::ranges::count(kKeptSourceRates, rate) > 0 ? rate : kStandardSampleRate;
+    // The starting bit rate is ours, not a user's choice, so it is lowered to what the rate has instead of
+    // moving the rate, as a template's own bit rate would. The plan then keeps both.
+    const int32_t start = channels * kStartingBitratePerChannel;
+    uint32_t sampleRate = 0;
+    SnapOutputSampleRate(kept, start, sampleRate);
+    settings.sampleRate = static_cast<int32_t>(sampleRate);
+    settings.bitrate = EncoderNearestBitrate(settings.sampleRate, start);
     DescribeSettings(*default_, settings);
-    return matched;
+    return S_OK;
 }
 
 // A source of more than two channels is saved as stereo, and so takes those presets too.

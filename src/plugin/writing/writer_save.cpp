@@ -11,52 +11,48 @@
 
 namespace {
 
-// The encoder, and the audio that it takes.
+// The encoder, and what the file gets from it.
 struct OpenEncoder {
     EncoderHandle handle;
-    int channels = 0;
-    uint32_t sampleRate = 0;
+    SavedFormat saved;
 };
 
-bool ApplyJobSettings(Encoder& encoder, const EncodeJob& job, int channels) {
+bool ApplyJobSettings(Encoder& encoder, const EncodeJob& job, const SavedFormat& saved) {
     EncoderKitSettings& settings = *EncoderGetSettings(encoder);
+    const uint32_t flags = job.request.flags;
+    const bool stereo = saved.channels == 2;
     settings.privateBit = job.marks.isPrivate;
     settings.copyrightBit = job.marks.copyright;
     settings.originalBit = job.marks.original;
-    settings.dualChannel = channels == 2 && (job.flags & ENCODE_DUAL_CHANNEL);
-    settings.plainStereo = channels == 2 && !(job.flags & (ENCODE_DUAL_CHANNEL | ENCODE_JOINT_STEREO));
-    settings.midSideStereo = (job.flags & ENCODE_MID_SIDE) != 0;
-    settings.intensityStereo = (job.flags & ENCODE_INTENSITY) != 0;
-    settings.vbrQuality = job.vbrQuality;
+    settings.dualChannel = stereo && (flags & ENCODE_DUAL_CHANNEL);
+    settings.plainStereo = stereo && !(flags & (ENCODE_DUAL_CHANNEL | ENCODE_JOINT_STEREO));
+    settings.midSideStereo = (flags & ENCODE_MID_SIDE) != 0;
+    settings.intensityStereo = (flags & ENCODE_INTENSITY) != 0;
+    settings.vbrQuality = saved.vbrQuality;
     return EncoderApplySettings(encoder, settings);
 }
 
-// The job then holds what the file gets, which the VBR header frame goes by.
 HRESULT OpenEncoderForJob(EncodeJob& job, OpenEncoder& encoder) {
     const WAVEFORMATEX* source = job.source->GetFormat();
     if (!source) return job.source->FormatFailure();
     if (source->nSamplesPerSec == 0) return E_UNEXPECTED;
-    const SavedFormat saved = PlanSave(job, source->nSamplesPerSec, source->nChannels);
-    job.vbrQuality = saved.vbrQuality;
-    job.sampleRate = saved.sampleRate;
-    job.bitrate = saved.bitrate;
-    encoder.channels = saved.channels;
-    encoder.sampleRate = saved.sampleRate;
+    const SavedFormat& saved = encoder.saved = PlanSave(job.request, source->nSamplesPerSec, source->nChannels);
 
     // The encoder is made at the file's rate, so that the source is resampled once, by us.
     encoder.handle = EncoderCreate(saved.sampleRate, saved.channels, saved.mode);
-    if (!encoder.handle || !ApplyJobSettings(*encoder.handle, job, encoder.channels)) return E_CODEC_OPEN;
+    if (!encoder.handle || !ApplyJobSettings(*encoder.handle, job, saved)) return E_CODEC_OPEN;
     if (saved.IsVariable()) return S_OK;
-    return EncoderSetOutputFormat(*encoder.handle, {job.sampleRate, encoder.channels, job.bitrate}) ? S_OK
-                                                                                                    : E_CODEC_OPEN;
+    const EncoderOutputFormat format = {static_cast<int32_t>(saved.sampleRate), saved.channels, saved.bitrate};
+    return EncoderSetOutputFormat(*encoder.handle, format) ? S_OK : E_CODEC_OPEN;
 }
 
 // The VBR header frame and the audio, from the file's position on.
 HRESULT WriteStream(HANDLE file, const EncodeJob& job, const OpenEncoder& encoder) {
-    VbrHeaderSlot header(file, job, *encoder.handle, encoder.channels, encoder.sampleRate);
+    const SavedFormat& saved = encoder.saved;
+    VbrHeaderSlot header(file, job, saved, *encoder.handle);
     RETURN_IF_FAILED(header.Reserve());
-    const HRESULT encoded = EncodePcmToFile(*job.source.Get(), job.progress.Get(), file, encoder.channels,
-                                            encoder.sampleRate, *encoder.handle);
+    const HRESULT encoded =
+        EncodePcmToFile(*job.source.Get(), job.progress.Get(), file, saved.channels, saved.sampleRate, *encoder.handle);
     ResetFpu();
     RETURN_IF_FAILED(encoded);
     RETURN_IF_FAILED(header.Complete());
@@ -74,7 +70,7 @@ Id3TagRecordA Id3v1RecordOf(const EncodeJob& job) {
 HRESULT Mp3Writer::EncodeToFile(EncodeJob& job, StagedFile& file, uint32_t& sampleRate) {
     OpenEncoder encoder;
     RETURN_IF_FAILED(OpenEncoderForJob(job, encoder));
-    sampleRate = encoder.sampleRate;
+    sampleRate = encoder.saved.sampleRate;
     RETURN_IF_FAILED(file.Create(path_));
 
     if (job.WantsTags()) RETURN_IF_FAILED(WriteNewFileId3v2Tag(file.Handle(), metadata_.Get(), *job.id3));

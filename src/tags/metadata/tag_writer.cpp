@@ -15,15 +15,27 @@ public:
     HRESULT Rewrite(HANDLE file, const Id3TagRecordA* record) {
         const HRESULT read = tag_.ReadFromHandle(file);
         if (FAILED(read) && read != E_ITEM_NOT_FOUND) return read;
-        RETURN_IF_FAILED(ImportSummary());
-        if (record) RETURN_IF_FAILED(ApplyRecord(*record));
-        ExportChunks();
+        RETURN_IF_FAILED(Build(record));
         return tag_.WriteToHandle(file);
+    }
+
+    // What a file without a tag of its own gets.
+    HRESULT Measure(const Id3TagRecordA& record, uint64_t& size) {
+        RETURN_IF_FAILED(Build(&record));
+        size = tag_.GetWriteSize();
+        return S_OK;
     }
 
     bool HasWholeSummary() const { return hasWholeSummary_; }
 
 private:
+    HRESULT Build(const Id3TagRecordA* record) {
+        RETURN_IF_FAILED(ImportSummary());
+        if (record) RETURN_IF_FAILED(ApplyRecord(*record));
+        ExportChunks();
+        return S_OK;
+    }
+
     HRESULT ImportSummary() {
         const ComPtr<IStream> summary = GetHostListStream(&host_, kKindSummary);
         if (!summary) return S_OK;
@@ -108,4 +120,11 @@ HRESULT WriteId3v2Tag(Id3v1Fields* fields, HANDLE file, IMediaMetadata* host, bo
 
 HRESULT WriteNewFileId3v2Tag(HANDLE file, IMediaMetadata* host, const Id3TagRecordA& record) {
     return BuildTag(nullptr, file, host, nullptr, &record, true);
+}
+
+uint64_t NewFileId3v2TagSize(IMediaMetadata* host, const Id3TagRecordA& record) {
+    if (!host) return 0;
+    TagBuilder builder(*host, nullptr, true);
+    uint64_t size = 0;
+    return SUCCEEDED(CatchOutOfMemory([&] { return builder.Measure(record, size); })) ? size : 0;
 }

@@ -13,3 +13,5 @@ HRESULT WriteId3v2Tag(Id3v1Fields* fields, HANDLE file, IMediaMetadata* host, bo
 // The same for a file whose audio is yet to be written. The host's length is of its own audio, which an edit,
 // another rate or the codec's delay make differ from the file's, so the tag gives none and players count it.
 HRESULT WriteNewFileId3v2Tag(HANDLE file, IMediaMetadata* host, const Id3TagRecordA& record);
+// The bytes of the tag that WriteNewFileId3v2Tag writes, or 0 where it writes none.
+uint64_t NewFileId3v2TagSize(IMediaMetadata* host, const Id3TagRecordA& record);
