@@ -4,7 +4,6 @@
 #include "foundation/numbers.h"
 #include "foundation/status.h"
 #include "foundation/strings.h"
-#include "plugin/network/icy_metadata.h"
 #include "ui/crash_report.h"
 
 namespace {
@@ -99,11 +98,12 @@ HRESULT NetBlockRing::StartDownload(const wchar_t* url, bool tempCopy) {
 }
 
 // A server that doesn't answer in time is left to the download thread, which ends when it gives up. Finding
-// the server, reaching it, sending the request and the answer's coming each tell of progress; 5 s without
-// any is silence.
+// the server, reaching it, sending the request and each line of the answer's head tell of progress; 5 s
+// without any is silence.
 HRESULT NetBlockRing::AwaitConnection(Deadline by) {
     const HANDLE events[] = {connected_.Get(), stop_.Get()};
-    for (;;) {
+    for (DWORD headLength = 0;;) {
+        if (HasHeadGrown(headLength)) progressAt_ = GetTickCount64();
         const DWORD signalled =
             WaitForMultipleObjects(std::size(events), events, FALSE, std::min(kSilenceCheckMs, MillisecondsUntil(by)));
         if (signalled == WAIT_OBJECT_0) return connectResult_;
@@ -113,6 +113,19 @@ HRESULT NetBlockRing::AwaitConnection(Deadline by) {
     }
     SignalStop(E_FILE_READ);
     return E_FILE_READ;
+}
+
+// Under Wine no status is told while the lines of the answer's head come, but WinINet holds each in the
+// request's head as soon as it has come, and may be asked for it from another thread. Lines beyond what
+// a head may hold are no progress.
+bool NetBlockRing::HasHeadGrown(DWORD& length) const {
+    const HINTERNET request = answering_;
+    if (!request) return false;
+    DWORD size = 0;
+    HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr);
+    const bool hasGrown = size != length && size <= kLongestHead;
+    length = size;
+    return hasGrown;
 }
 
 bool NetBlockRing::HasFallenSilent(uint64_t since) {
@@ -221,8 +234,13 @@ void NetBlockRing::EndDownload(HRESULT result) {
 }
 
 // Under Wine, the only sign of what the server does while the request is open.
-void CALLBACK NetBlockRing::OnInternetStatus(HINTERNET, DWORD_PTR ring, DWORD, void*, DWORD) {
-    if (ring) reinterpret_cast<NetBlockRing*>(ring)->progressAt_ = GetTickCount64();
+void CALLBACK NetBlockRing::OnInternetStatus(HINTERNET handle, DWORD_PTR context, DWORD status, void*, DWORD) {
+    if (!context) return;
+    NetBlockRing& ring = *reinterpret_cast<NetBlockRing*>(context);
+    ring.progressAt_ = GetTickCount64();
+    if (status == INTERNET_STATUS_RECEIVING_RESPONSE) ring.answering_ = handle;
+    HINTERNET closing = handle;
+    if (status == INTERNET_STATUS_HANDLE_CLOSING) ring.answering_.compare_exchange_strong(closing, nullptr);
 }
 
 // As text, since the number form of the query stops at 4 GB.
@@ -235,11 +253,17 @@ int64_t NetBlockRing::QueryContentLength(HINTERNET url) {
     return end != text && *end == L'\0' && length <= INT64_MAX ? static_cast<int64_t>(length) : -1;
 }
 
-// A server that sends the station's texts among the audio says so in its head, even where it wasn't asked.
-uint32_t NetBlockRing::QueryIcyMetadataInterval(HINTERNET url) {
-    wchar_t text[32] = L"icy-metaint";
-    DWORD size = sizeof text - sizeof(wchar_t);
-    return HttpQueryInfoW(url, HTTP_QUERY_CUSTOM, text, &size, nullptr) ? ParseIcyMetadataInterval(text) : 0;
+// A station's fields, such as its name and the interval of the texts that it sends among the audio, are
+// read in the ANSI code page, as the lines of a head that comes in the body are.
+GlobalBlock NetBlockRing::QueryServerHead(HINTERNET url) {
+    GlobalBlock head;
+    DWORD size = 0;
+    HttpQueryInfoA(url, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr);
+    if (size == 0 || size > kLongestHead || !head.Resize(size + 1) ||
+        !HttpQueryInfoA(url, HTTP_QUERY_RAW_HEADERS_CRLF, head.data(), &size, nullptr))
+        return {};
+    head.Truncate(size);
+    return head;
 }
 
 HRESULT NetBlockRing::ConnectAndDownload() {
@@ -247,7 +271,7 @@ HRESULT NetBlockRing::ConnectAndDownload() {
     const HRESULT result = Connect(url);
     if (SUCCEEDED(result)) {
         contentLength_ = QueryContentLength(url.Get());
-        icyMetadataInterval_ = QueryIcyMetadataInterval(url.Get());
+        serverHead_ = QueryServerHead(url.Get());
         url_ = std::move(url);
     }
     connectResult_ = result;
