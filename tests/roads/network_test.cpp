@@ -409,8 +409,11 @@ TEST(Network, WhatIsNoStreamFailsTheOpenWithItsStatus) {
         {"server full, at length", ToBytes("ICY 400 Server Full\r\n" + page), E_FILE_OPEN, {6, 1, 7, 10, 16}},
         // A station's own answer, whose status line WinINet takes in.
         {"a station that is full", ToBytes("ICY 400 Server Full\r\n"), E_BUSY, {6, 1, 7, 10, 16}, ""},
-        {"a station that is full, with a head", ToBytes("ICY 400 Server Full\r\nicy-notice1:<BR>Later<BR>\r\n\r\n"),
-         E_BUSY, {6, 1, 7, 10, 16}, ""},
+        {"a station that is full, with a head",
+         ToBytes("ICY 400 Server Full\r\nicy-notice1:<BR>Later<BR>\r\n\r\n"),
+         E_BUSY,
+         {6, 1, 7, 10, 16},
+         ""},
         {"an empty body", {}, S_FALSE},
         {"a short page", ToBytes(page.substr(0, 100)), E_FILE_OPEN},
         {"a long page", ToBytes(page), E_FILE_OPEN},

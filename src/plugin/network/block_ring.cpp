@@ -121,8 +121,7 @@ HRESULT NetBlockRing::AwaitConnection(Deadline by) {
 bool NetBlockRing::HasHeadGrown(DWORD& length) const {
     const HINTERNET request = answering_;
     if (!request) return false;
-    DWORD size = 0;
-    HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr);
+    const DWORD size = QueryHeadLength(request);
     const bool hasGrown = size != length && size <= kLongestHead;
     length = size;
     return hasGrown;
@@ -243,6 +242,15 @@ void CALLBACK NetBlockRing::OnInternetStatus(HINTERNET handle, DWORD_PTR context
     if (status == INTERNET_STATUS_HANDLE_CLOSING) ring.answering_.compare_exchange_strong(closing, nullptr);
 }
 
+// In bytes, without the terminating zero; 0 for none.
+DWORD NetBlockRing::QueryHeadLength(HINTERNET request) {
+    DWORD size = 0;
+    return HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr) ||
+                   GetLastError() == ERROR_INSUFFICIENT_BUFFER
+               ? size
+               : 0;
+}
+
 // As text, since the number form of the query stops at 4 GB.
 int64_t NetBlockRing::QueryContentLength(HINTERNET url) {
     wchar_t text[24] = {};
@@ -257,11 +265,10 @@ int64_t NetBlockRing::QueryContentLength(HINTERNET url) {
 // read in the ANSI code page, as the lines of a head that comes in the body are.
 GlobalBlock NetBlockRing::QueryServerHead(HINTERNET url) {
     GlobalBlock head;
-    DWORD size = 0;
-    HttpQueryInfoA(url, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr);
-    if (size == 0 || size > kLongestHead || !head.Resize(size + 1) ||
-        !HttpQueryInfoA(url, HTTP_QUERY_RAW_HEADERS_CRLF, head.data(), &size, nullptr))
-        return {};
+    const DWORD length = QueryHeadLength(url);
+    if (length == 0 || length > kLongestHead || !head.Resize(length + 1)) return {};
+    DWORD size = head.size();
+    if (!HttpQueryInfoA(url, HTTP_QUERY_RAW_HEADERS_CRLF, head.data(), &size, nullptr)) return {};
     head.Truncate(size);
     return head;
 }

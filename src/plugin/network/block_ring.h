@@ -113,6 +113,7 @@ private:
     static DWORD QueryStatusCode(HINTERNET url);
     bool FollowRedirect(HINTERNET url);
     static int64_t QueryContentLength(HINTERNET url);
+    static DWORD QueryHeadLength(HINTERNET request);
     static GlobalBlock QueryServerHead(HINTERNET url);
     bool HasHeadGrown(DWORD& length) const;
     HRESULT Download();
@@ -129,8 +130,8 @@ private:
     UniqueInternet url_;            // Set by the download thread before it sets `connected_`.
     UniqueHandle connected_;
     std::atomic<HRESULT> connectResult_ = S_OK;
-    std::atomic<int64_t> contentLength_ = -1;        // Set with `url_`.
-    GlobalBlock serverHead_;                         // Set with `url_`.
+    std::atomic<int64_t> contentLength_ = -1;  // Set with `url_`.
+    GlobalBlock serverHead_;                   // Set with `url_`.
     // The request whose answer WinINet is taking in, from the status callback; null before and after.
     std::atomic<HINTERNET> answering_ = nullptr;
     // When the download began to wait for the server without a byte since; 0 while it doesn't wait.

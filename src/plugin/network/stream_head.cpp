@@ -32,7 +32,7 @@ constexpr bool IsTokenCharacter(char c) {
 struct HeaderLine {
     size_t start = 0;  // Where its first byte stands.
     size_t length = 0;
-    bool isEnded = false;   // By a line feed or a zero byte, which it took in.
+    bool isEnded = false;    // By a line feed or a zero byte, which it took in.
     bool isTooLong = false;  // Its text is cut.
     char text[kLineCapacity] = {};
 };
@@ -79,7 +79,7 @@ LineKind KindOf(const HeaderLine& line) {
     size_t nameLength = 0;
     while (nameLength < line.length && IsTokenCharacter(line.text[nameLength])) ++nameLength;
     return nameLength > 0 && nameLength < line.length && line.text[nameLength] == ':' ? LineKind::kField
-                                                                                       : LineKind::kOther;
+                                                                                      : LineKind::kOther;
 }
 
 // The text after the field's colon. An HTTP head's value begins after the blanks that follow the colon, and
