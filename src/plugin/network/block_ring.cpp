@@ -16,6 +16,9 @@ constexpr DWORD kSilenceCheckMs = 250;
 constexpr DWORD kPlaceCheckMs = 20;
 // A wait for the server that a host's own buffer covers, so that it needn't hear of it.
 constexpr DWORD kUnnoticedWaitMs = 500;
+// A head that comes slowly is one of a few lines; one that is still coming beyond this is a flood, which
+// Wine's WinINet would keep in memory for as long as the server sends it.
+constexpr DWORD kLongestSlowHead = 16 * 1024;
 // WinINet needs little of it, and a download that a server holds up keeps it for as long as the server likes.
 constexpr DWORD kDownloadStackBytes = 256 * 1024;
 
@@ -116,13 +119,12 @@ HRESULT NetBlockRing::AwaitConnection(Deadline by) {
 }
 
 // Under Wine no status is told while the lines of the answer's head come, but WinINet holds each in the
-// request's head as soon as it has come, and may be asked for it from another thread. Lines beyond what
-// a head may hold are no progress.
+// request's head as soon as it has come, and may be asked for it from another thread.
 bool NetBlockRing::HasHeadGrown(DWORD& length) const {
     const HINTERNET request = answering_;
     if (!request) return false;
     const DWORD size = QueryHeadLength(request);
-    const bool hasGrown = size != length && size <= kLongestHead;
+    const bool hasGrown = size != length && size <= kLongestSlowHead;
     length = size;
     return hasGrown;
 }
