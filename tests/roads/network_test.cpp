@@ -688,9 +688,9 @@ TEST(Network, TheOpenSideHandsOutAFactoryToo) {
 
 TEST(Network, TheCommandLineRecordsAStationForAsLongAsItIsTold) {
     const Bytes mp3 = MakeMp3({.seconds = 0.5});
+    // Its name comes in the HTTP head, as a common station server sends it.
     const LoopbackServer station([&](const Connection& client) {
-        client.SendHead();
-        client.Send(kIcyLines + "\r\n");
+        client.Send(StationHead(false, true, 0));
         while (client.Send(mp3)) Sleep(10);
     });
     const test::TempFolder folder;
