@@ -562,17 +562,24 @@ LoopbackServer Station(std::string head, Bytes body) {
 }
 
 // Whichever way a station's head comes, and in whichever order of its lines, the host is given its name, and
-// hears its audio without the texts, however their interval falls on the blocks of the download.
+// hears its audio without the texts, however their interval falls on the blocks of the download. Some
+// relays send a station's whole ICY head as the body of an HTTP answer.
 TEST(Network, AStationsHeadIsReadWhereverItComesAndItsTextsAreNeverHeard) {
     const Bytes mp3 = MakeMp3({.kilobits = 128, .seconds = 2});
     const Pcm expected = JudgedByMpg123(mp3);
+    const struct {
+        const char* name;
+        bool isIcy;
+        std::string before = "";
+    } ways[] = {
+        {"ICY", true}, {"HTTP", false}, {"ICY in an HTTP body", true, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"}};
     for (const size_t interval : {0, 1000, 8192, 16000}) {
-        for (const bool isIcy : {true, false}) {
+        for (const auto& way : ways) {
             for (const bool contentTypeFirst : {true, false}) {
-                const test::CaseTrace traced(std::to_string(interval) + (isIcy ? ", ICY" : ", HTTP") +
+                const test::CaseTrace traced(std::to_string(interval) + ", " + way.name +
                                              (contentTypeFirst ? ", content type first" : ", content type last"));
-                const LoopbackServer server =
-                    Station(StationHead(isIcy, contentTypeFirst, interval), WithIcyMetadata(mp3, interval));
+                const LoopbackServer server = Station(way.before + StationHead(way.isIcy, contentTypeFirst, interval),
+                                                      WithIcyMetadata(mp3, interval));
                 Listener listener;
                 ASSERT_EQ(listener.Open(server.Url()), S_OK);
                 EXPECT_EQ(InfoText(listener, "INAM"), Found(L"Radio \u00C4"));
