@@ -403,10 +403,17 @@ TEST(Network, WhatIsNoStreamFailsTheOpenWithItsStatus) {
         Bytes body;
         HRESULT result;
         Statuses statuses = {6, 1, 7, 16};
-        std::string status = "200 OK";
+        std::string status = "200 OK";  // Empty: the body is all that the server sends.
     } cases[] = {
         {"server full", ToBytes("ICY 400 Server Full\r\n"), E_BUSY, {6, 1, 7, 10, 16}},
         {"server full, at length", ToBytes("ICY 400 Server Full\r\n" + page), E_FILE_OPEN, {6, 1, 7, 10, 16}},
+        // A station's own answer, whose status line WinINet takes in.
+        {"a station that is full", ToBytes("ICY 400 Server Full\r\n"), E_BUSY, {6, 1, 7, 10, 16}, ""},
+        {"a station that is full, with a head",
+         ToBytes("ICY 400 Server Full\r\nicy-notice1:<BR>Later<BR>\r\n\r\n"),
+         E_BUSY,
+         {6, 1, 7, 10, 16},
+         ""},
         {"an empty body", {}, S_FALSE},
         {"a short page", ToBytes(page.substr(0, 100)), E_FILE_OPEN},
         {"a long page", ToBytes(page), E_FILE_OPEN},
@@ -424,7 +431,7 @@ TEST(Network, WhatIsNoStreamFailsTheOpenWithItsStatus) {
     for (const auto& c : cases) {
         const test::CaseTrace traced(c.name);
         const LoopbackServer server([&](const Connection& client) {
-            client.SendHead(c.status);
+            if (!c.status.empty()) client.SendHead(c.status);
             client.Send(c.body);
         });
         Listener listener;
@@ -512,8 +519,10 @@ TEST(Network, AStationTellsItsTextsAndItsFormat) {
     EXPECT_EQ(bytesPerSecond, 8000);
 }
 
-// `audio` with the station's texts put in every `interval` bytes, as a server does that was asked for them.
+// `audio` with the station's texts put in every `interval` bytes, as a server does that was asked for them;
+// none for 0.
 Bytes WithIcyMetadata(const Bytes& audio, size_t interval) {
+    if (interval == 0) return audio;
     Bytes mixed;
     for (size_t at = 0, block = 0; at < audio.size(); at += interval, ++block) {
         const size_t count = std::min(interval, audio.size() - at);
@@ -528,26 +537,129 @@ Bytes WithIcyMetadata(const Bytes& audio, size_t interval) {
     return mixed;
 }
 
-// Some servers send the texts although none were asked for, and say so in their head: the station is
-// heard without them, whether the interval comes in its ICY lines or in the HTTP head, and however it
-// falls on the blocks of the download.
-TEST(Network, AStationThatSendsItsTextsUnaskedIsHeardWithoutThem) {
+// A station's head as station servers send it: with an ICY status line of their own, after which WinINet hands
+// on the rest as the start of the body, or as an HTTP head. `contentTypeFirst` puts the content type before the
+// station's fields, as a common station server does; else after them, at the end. `interval` is that of the
+// texts that it sends among the audio although none were asked for; 0 for none.
+std::string StationHead(bool isIcy, bool contentTypeFirst, size_t interval, const std::string& moreLines = "") {
+    const std::string type = "content-type:audio/mpeg\r\n";
+    std::string head = isIcy ? "ICY 200 OK\r\nicy-notice1:<BR>This stream needs a player<BR>\r\n"
+                             : "HTTP/1.0 200 OK\r\nServer: station\r\nCache-Control: no-cache\r\n";
+    head += moreLines;
+    if (contentTypeFirst) head += type;
+    head += "icy-name:Radio \xC4\r\nicy-genre:Jazz\r\nicy-url:http://example.com/\r\nicy-pub:1\r\n";
+    if (interval > 0) head += "icy-metaint:" + std::to_string(interval) + "\r\n";
+    head += "icy-br:128\r\n";
+    if (!contentTypeFirst) head += type;
+    return head + "\r\n";
+}
+
+LoopbackServer Station(std::string head, Bytes body) {
+    return LoopbackServer([head = std::move(head), body = std::move(body)](const Connection& client) {
+        client.Send(head);
+        client.Send(body);
+    });
+}
+
+// Whichever way a station's head comes, and in whichever order of its lines, the host is given its name, and
+// hears its audio without the texts, however their interval falls on the blocks of the download. Some
+// relays send a station's whole ICY head as the body of an HTTP answer.
+TEST(Network, AStationsHeadIsReadWhereverItComesAndItsTextsAreNeverHeard) {
     const Bytes mp3 = MakeMp3({.kilobits = 128, .seconds = 2});
     const Pcm expected = JudgedByMpg123(mp3);
-    for (const size_t interval : {1000, 8192, 16000}) {
-        for (const bool inIcyLines : {true, false}) {
-            const test::CaseTrace traced(std::to_string(interval) + (inIcyLines ? " in ICY lines" : " in the head"));
-            const std::string line = "icy-metaint:" + std::to_string(interval) + "\r\n";
-            const Bytes body = WithIcyMetadata(mp3, interval);
-            const LoopbackServer server([&](const Connection& client) {
-                client.SendHead("200 OK", inIcyLines ? "" : line);
-                client.Send(inIcyLines ? ToBytes(kIcyLines + line + "\r\n") + body : body);
-            });
-            Listener listener;
-            ASSERT_EQ(listener.Open(server.Url()), S_OK);
-            EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), expected));
+    const struct {
+        const char* name;
+        bool isIcy;
+        std::string before = "";
+    } ways[] = {
+        {"ICY", true}, {"HTTP", false}, {"ICY in an HTTP body", true, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"}};
+    for (const size_t interval : {0, 1000, 8192, 16000}) {
+        for (const auto& way : ways) {
+            for (const bool contentTypeFirst : {true, false}) {
+                const test::CaseTrace traced(std::to_string(interval) + ", " + way.name +
+                                             (contentTypeFirst ? ", content type first" : ", content type last"));
+                const LoopbackServer server = Station(way.before + StationHead(way.isIcy, contentTypeFirst, interval),
+                                                      WithIcyMetadata(mp3, interval));
+                Listener listener;
+                ASSERT_EQ(listener.Open(server.Url()), S_OK);
+                EXPECT_EQ(InfoText(listener, "INAM"), Found(L"Radio \u00C4"));
+                EXPECT_EQ(InfoText(listener, "IGNR"), Found(L"Jazz"));
+                EXPECT_EQ(InfoText(listener, "TURL"), Found(L"http://example.com/"));
+                EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), expected));
+            }
         }
     }
+}
+
+// A station that starts its listeners in the middle of a frame sends first whatever byte comes there, a line
+// feed as likely as any. The interval counts from it, and it is the audio's.
+TEST(Network, AStationsAudioMayBeginWithAnyByte) {
+    const Bytes mp3 = MakeMp3({.sampleRate = 22050, .channels = 1, .kilobits = 32, .seconds = 0.4});
+    constexpr size_t kInterval = 500;
+    for (int first = 0; first < 256; ++first) {
+        const test::CaseTrace traced("the audio begins with " + std::to_string(first));
+        const Bytes audio = Bytes{static_cast<uint8_t>(first)} + mp3;
+        const bool isIcy = first % 2 == 0;
+        const LoopbackServer server = Station(StationHead(isIcy, true, kInterval), WithIcyMetadata(audio, kInterval));
+        Listener listener;
+        ASSERT_EQ(listener.Open(server.Url()), S_OK);
+        EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), JudgedByMpg123(audio)));
+    }
+}
+
+// The interval counts from the first byte of the audio, whatever that holds: here a tag longer than it.
+TEST(Network, AStationsTextsAreStrippedFromATagLongerThanTheirInterval) {
+    const Bytes audio = MakeTag(20000) + MakeMp3({.kilobits = 128, .seconds = 1});
+    const Pcm expected = JudgedByMpg123(audio);
+    for (const bool isIcy : {true, false}) {
+        const test::CaseTrace traced(isIcy ? "ICY" : "HTTP");
+        const LoopbackServer server = Station(StationHead(isIcy, true, 8192), WithIcyMetadata(audio, 8192));
+        Listener listener;
+        ASSERT_EQ(listener.Open(server.Url()), S_OK);
+        EXPECT_EQ(InfoText(listener, "INAM"), Found(L"Title"));
+        EXPECT_EQ(InfoText(listener, "IGNR"), Found(L"Jazz"));
+        EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), expected));
+    }
+}
+
+// The length that such a server states counts its texts too, and tells nothing of the audio's.
+TEST(Network, AStationsStatedLengthWithTextsAmongTheAudioDoesNotGainSayItsHeaderFrame) {
+    const Bytes mp3 = test::MakeLameMp3({"-V2"}, 44100, 2, 6);
+    const Bytes body = WithIcyMetadata(mp3, 1000);
+    const LoopbackServer server =
+        Station(StationHead(false, true, 1000, "Content-Length: " + std::to_string(body.size()) + "\r\n"), body);
+    Listener listener;
+    ASSERT_EQ(listener.Open(server.Url()), S_OK);
+    const Pcm judged = JudgedByMpg123(mp3);
+    EXPECT_EQ(DurationOf(listener), SamplesToTime(judged.size() / 2, 44100));
+    EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), judged));
+}
+
+// Under Wine nothing is told while the lines of an HTTP head come, but each is progress; and a station's
+// head, which comes in the body, is progress as any bytes are.
+TEST(Network, AHeadThatComesALineASecondOpens) {
+    const Bytes mp3 = MakeMp3({.kilobits = 128, .seconds = 0.5});
+    std::vector<std::thread> hosts;
+    for (const bool isIcy : {true, false}) {
+        hosts.emplace_back([&, isIcy] {
+            const std::string head = StationHead(isIcy, true, 0);
+            const LoopbackServer server([&](const Connection& client) {
+                for (size_t line = 0, end = 0; end < head.size(); line = end) {
+                    end = head.find('\n', line) + 1;
+                    if (!client.Send(head.substr(line, end - line))) return;
+                    Sleep(1000);
+                }
+                client.Send(mp3);
+            });
+            Listener listener;
+            const DWORD start = GetTickCount();
+            ASSERT_EQ(listener.Open(server.Url()), S_OK) << isIcy;
+            EXPECT_GE(GetTickCount() - start, 8000u) << isIcy;
+            EXPECT_EQ(InfoText(listener, "INAM"), Found(L"Radio \u00C4")) << isIcy;
+            EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), JudgedByMpg123(mp3))) << isIcy;
+        });
+    }
+    for (std::thread& host : hosts) host.join();
 }
 
 TEST(Network, TheDurationComesFromAXingFrameOrElseFromTheTag) {
@@ -583,9 +695,9 @@ TEST(Network, TheOpenSideHandsOutAFactoryToo) {
 
 TEST(Network, TheCommandLineRecordsAStationForAsLongAsItIsTold) {
     const Bytes mp3 = MakeMp3({.seconds = 0.5});
+    // Its name comes in the HTTP head, as a common station server sends it.
     const LoopbackServer station([&](const Connection& client) {
-        client.SendHead();
-        client.Send(kIcyLines + "\r\n");
+        client.Send(StationHead(false, true, 0));
         while (client.Send(mp3)) Sleep(10);
     });
     const test::TempFolder folder;
@@ -596,7 +708,7 @@ TEST(Network, TheCommandLineRecordsAStationForAsLongAsItIsTold) {
         EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
     EXPECT_EQ(test::RunFfmpeg({"-i", folder / "out.wav", "-f", "s16le", "-"}).size(), 44100u * 4);
 
-    const LoopbackServer full(ToBytes("ICY 400 Server Full\r\n"));
+    const LoopbackServer full([](const Connection& client) { client.Send("ICY 400 Server Full\r\n"); });
     const test::ToolResult refused = test::RunHost({"stream", host::ToUtf8(full.Url()), folder / "none.wav"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.errors.ends_with(": the server is full\n")) << refused.errors;

@@ -120,6 +120,13 @@ std::vector<StallingServer> StallingServers(const Bytes& body, const std::atomic
              client.Send("HTTP/1.1 200 OK\r\n");
              sendFor(client, [](int) { return "X-Filler: " + std::string(1000, 'x') + "\r\n"; });
          }},
+        {"sends a header line a second without end", false, false,
+         [&release](const Connection& client) {
+             client.Send("HTTP/1.1 200 OK\r\n");
+             for (int line = 0;
+                  !release && line < kMostMs / 1000 && client.Send("X-Line: " + std::to_string(line) + "\r\n"); ++line)
+                 for (int waited = 0; !release && waited < 1000; waited += 10) Sleep(10);
+         }},
         {"falls silent after 3000 bytes", true, true,
          [&body, holdOn](const Connection& client) {
              client.SendHead();

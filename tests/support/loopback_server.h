@@ -49,13 +49,14 @@ private:
 };
 
 // Scripts of servers that hold a client up, each until `release` is set or a minute has passed: one that
-// takes the request and answers nothing, one that sends header lines without end, one that falls silent
+// takes the request and answers nothing, one that sends header lines without end, as fast as it may or a line
+// a second, one that falls silent
 // after its head and 3000 bytes of `body`, one that sends a byte of it every 100 ms, and one that sends a
 // tag of almost 32 MB at 100 KB/s.
 struct StallingServer {
     const char* name;
     bool sendsHead;
-    bool fallsSilent;  // To the client, which hears nothing of header lines until they end.
+    bool fallsSilent;  // To the client, which hears nothing of header lines beyond a head's length.
     LoopbackServer::Script script;
 };
 std::vector<StallingServer> StallingServers(const Bytes& body, const std::atomic<bool>& release);

@@ -4,7 +4,6 @@
 #include "foundation/numbers.h"
 #include "foundation/status.h"
 #include "foundation/strings.h"
-#include "plugin/network/icy_metadata.h"
 #include "ui/crash_report.h"
 
 namespace {
@@ -17,6 +16,9 @@ constexpr DWORD kSilenceCheckMs = 250;
 constexpr DWORD kPlaceCheckMs = 20;
 // A wait for the server that a host's own buffer covers, so that it needn't hear of it.
 constexpr DWORD kUnnoticedWaitMs = 500;
+// A head that comes slowly is one of a few lines; one that is still coming beyond this is a flood, which
+// Wine's WinINet would keep in memory for as long as the server sends it.
+constexpr DWORD kLongestSlowHead = 16 * 1024;
 // WinINet needs little of it, and a download that a server holds up keeps it for as long as the server likes.
 constexpr DWORD kDownloadStackBytes = 256 * 1024;
 
@@ -99,11 +101,12 @@ HRESULT NetBlockRing::StartDownload(const wchar_t* url, bool tempCopy) {
 }
 
 // A server that doesn't answer in time is left to the download thread, which ends when it gives up. Finding
-// the server, reaching it, sending the request and the answer's coming each tell of progress; 5 s without
-// any is silence.
+// the server, reaching it, sending the request and each line of the answer's head tell of progress; 5 s
+// without any is silence.
 HRESULT NetBlockRing::AwaitConnection(Deadline by) {
     const HANDLE events[] = {connected_.Get(), stop_.Get()};
-    for (;;) {
+    for (DWORD headLength = 0;;) {
+        if (HasHeadGrown(headLength)) progressAt_ = GetTickCount64();
         const DWORD signalled =
             WaitForMultipleObjects(std::size(events), events, FALSE, std::min(kSilenceCheckMs, MillisecondsUntil(by)));
         if (signalled == WAIT_OBJECT_0) return connectResult_;
@@ -113,6 +116,17 @@ HRESULT NetBlockRing::AwaitConnection(Deadline by) {
     }
     SignalStop(E_FILE_READ);
     return E_FILE_READ;
+}
+
+// Under Wine no status is told while the lines of the answer's head come, but WinINet holds each in the
+// request's head as soon as it has come, and may be asked for it from another thread.
+bool NetBlockRing::HasHeadGrown(DWORD& length) const {
+    const HINTERNET request = answering_;
+    if (!request) return false;
+    const DWORD size = QueryHeadLength(request);
+    const bool hasGrown = size != length && size <= kLongestSlowHead;
+    length = size;
+    return hasGrown;
 }
 
 bool NetBlockRing::HasFallenSilent(uint64_t since) {
@@ -221,8 +235,22 @@ void NetBlockRing::EndDownload(HRESULT result) {
 }
 
 // Under Wine, the only sign of what the server does while the request is open.
-void CALLBACK NetBlockRing::OnInternetStatus(HINTERNET, DWORD_PTR ring, DWORD, void*, DWORD) {
-    if (ring) reinterpret_cast<NetBlockRing*>(ring)->progressAt_ = GetTickCount64();
+void CALLBACK NetBlockRing::OnInternetStatus(HINTERNET handle, DWORD_PTR context, DWORD status, void*, DWORD) {
+    if (!context) return;
+    NetBlockRing& ring = *reinterpret_cast<NetBlockRing*>(context);
+    ring.progressAt_ = GetTickCount64();
+    if (status == INTERNET_STATUS_RECEIVING_RESPONSE) ring.answering_ = handle;
+    HINTERNET closing = handle;
+    if (status == INTERNET_STATUS_HANDLE_CLOSING) ring.answering_.compare_exchange_strong(closing, nullptr);
+}
+
+// In bytes, without the terminating zero; 0 for none.
+DWORD NetBlockRing::QueryHeadLength(HINTERNET request) {
+    DWORD size = 0;
+    return HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &size, nullptr) ||
+                   GetLastError() == ERROR_INSUFFICIENT_BUFFER
+               ? size
+               : 0;
 }
 
 // As text, since the number form of the query stops at 4 GB.
@@ -235,11 +263,16 @@ int64_t NetBlockRing::QueryContentLength(HINTERNET url) {
     return end != text && *end == L'\0' && length <= INT64_MAX ? static_cast<int64_t>(length) : -1;
 }
 
-// A server that sends the station's texts among the audio says so in its head, even where it wasn't asked.
-uint32_t NetBlockRing::QueryIcyMetadataInterval(HINTERNET url) {
-    wchar_t text[32] = L"icy-metaint";
-    DWORD size = sizeof text - sizeof(wchar_t);
-    return HttpQueryInfoW(url, HTTP_QUERY_CUSTOM, text, &size, nullptr) ? ParseIcyMetadataInterval(text) : 0;
+// A station's fields, such as its name and the interval of the texts that it sends among the audio, are
+// read in the ANSI code page, as the lines of a head that comes in the body are.
+GlobalBlock NetBlockRing::QueryServerHead(HINTERNET url) {
+    GlobalBlock head;
+    const DWORD length = QueryHeadLength(url);
+    if (length == 0 || length > kLongestHead || !head.Resize(length + 1)) return {};
+    DWORD size = head.size();
+    if (!HttpQueryInfoA(url, HTTP_QUERY_RAW_HEADERS_CRLF, head.data(), &size, nullptr)) return {};
+    head.Truncate(size);
+    return head;
 }
 
 HRESULT NetBlockRing::ConnectAndDownload() {
@@ -247,7 +280,7 @@ HRESULT NetBlockRing::ConnectAndDownload() {
     const HRESULT result = Connect(url);
     if (SUCCEEDED(result)) {
         contentLength_ = QueryContentLength(url.Get());
-        icyMetadataInterval_ = QueryIcyMetadataInterval(url.Get());
+        serverHead_ = QueryServerHead(url.Get());
         url_ = std::move(url);
     }
     connectResult_ = result;

@@ -80,8 +80,12 @@ public:
     HINTERNET GetUrlHandle() const { return url_.Get(); }
     // The body's length as the server stated it once connected; -1 when it stated none.
     int64_t GetContentLength() const { return contentLength_; }
-    // The "icy-metaint" that the server's head stated once connected, or 0.
-    uint32_t GetIcyMetadataInterval() const { return icyMetadataInterval_; }
+    // The server's head once connected, as WinINet holds it: its status line, then a field a line, in the
+    // ANSI code page. Empty when it is longer than a head may be.
+    ByteSpan GetServerHead() const { return serverHead_; }
+
+    // No station's head is longer, though it may list many fields.
+    static constexpr size_t kLongestHead = 64 * 1024;
 
 private:
     using UniqueInternet = UniqueResource<HINTERNET, InternetCloseHandle>;
@@ -109,7 +113,9 @@ private:
     static DWORD QueryStatusCode(HINTERNET url);
     bool FollowRedirect(HINTERNET url);
     static int64_t QueryContentLength(HINTERNET url);
-    static uint32_t QueryIcyMetadataInterval(HINTERNET url);
+    static DWORD QueryHeadLength(HINTERNET request);
+    static GlobalBlock QueryServerHead(HINTERNET url);
+    bool HasHeadGrown(DWORD& length) const;
     HRESULT Download();
     bool AwaitBytes(DWORD& available);
     HRESULT PushBlock(ByteSpan bytes);
@@ -124,8 +130,10 @@ private:
     UniqueInternet url_;            // Set by the download thread before it sets `connected_`.
     UniqueHandle connected_;
     std::atomic<HRESULT> connectResult_ = S_OK;
-    std::atomic<int64_t> contentLength_ = -1;        // Set with `url_`.
-    std::atomic<uint32_t> icyMetadataInterval_ = 0;  // Set with `url_`.
+    std::atomic<int64_t> contentLength_ = -1;  // Set with `url_`.
+    GlobalBlock serverHead_;                   // Set with `url_`.
+    // The request whose answer WinINet is taking in, from the status callback; null before and after.
+    std::atomic<HINTERNET> answering_ = nullptr;
     // When the download began to wait for the server without a byte since; 0 while it doesn't wait.
     std::atomic<uint64_t> silentSince_ = 0;
     // When WinINet last told of progress with the request, from the start of the download on.

@@ -12,10 +12,10 @@ constexpr uint32_t kTextStep = 16;
 
 }  // namespace
 
-void IcyMetadataFilter::SetInterval(uint32_t interval, uint64_t passed) {
-    interval_ = interval <= kLongestInterval && passed < interval ? interval : 0;
+void IcyMetadataFilter::SetInterval(uint32_t interval) {
+    interval_ = interval <= kLongestInterval ? interval : 0;
     part_ = Part::kAudio;
-    left_ = interval_ - static_cast<uint32_t>(interval_ > 0 ? passed : 0);
+    left_ = interval_;
 }
 
 MutableByteSpan IcyMetadataFilter::Strip(MutableByteSpan bytes) {

@@ -12,9 +12,8 @@ public:
     // Servers use 8192 or 16000 bytes; one beyond this is no interval.
     static constexpr uint32_t kLongestInterval = 1 << 20;
 
-    // From the first byte of the audio on, of which `passed` have gone by already; 0, the default, passes
-    // every byte, and so does a filter that would have had to drop what has gone.
-    void SetInterval(uint32_t interval, uint64_t passed = 0);
+    // From the next byte on, which is the first of the audio; 0, the default, passes every byte.
+    void SetInterval(uint32_t interval);
     bool IsActive() const { return interval_ > 0; }
     // Drops the texts from these bytes, which follow those given before, and gives what is left of them.
     MutableByteSpan Strip(MutableByteSpan bytes);

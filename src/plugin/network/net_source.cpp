@@ -42,24 +42,33 @@ HRESULT NetMp3Source::QueryInterface(REFIID iid, void** out) {
 }
 
 HRESULT NetMp3Source::Open(uint32_t, uint32_t) {
-    if (ring_) return S_OK;
-    // The host may still hold the stream of the first open, whose format a second one needn't have.
-    if (IsHeadParsed()) return E_UNEXPECTED;
     // The host may let go of us from a status that it is sent here, and we must outlast this call.
     const ComPtr<INetMp3Source> self = this;
+    {
+        const std::lock_guard lock(openingLock_);
+        if (ring_) return S_OK;
+        // The host may still hold the stream of the first open, whose format a second one needn't have.
+        if (IsHeadParsed()) return E_UNEXPECTED;
+        opening_ = true;
+        closedWhileOpening_ = false;
+    }
     const Deadline deadline = DeadlineIn(kOpeningPatienceMs);
-    opening_ = true;
-    closedWhileOpening_ = false;
     HRESULT status = Connect(deadline);
-    if (SUCCEEDED(status) && !closedWhileOpening_) {
+    if (SUCCEEDED(status) && !IsClosedWhileOpening()) {
         SendStatus(statusSink_, NET_STATUS_OPENED);
         status = ParseFirstBlock(deadline);
     }
-    opening_ = false;
-    // A host that closed the source from a status of this open has given up on it, and is told so rather
-    // than handed a stream that runs, or an answer of the server's that it never heard out.
-    if (closedWhileOpening_) {
+    bool closed = false;
+    {
+        const std::lock_guard lock(openingLock_);
+        opening_ = false;
+        closed = closedWhileOpening_;
+    }
+    // A host that closed the source during this open has given up on it, and is told so rather than handed
+    // a stream that runs, or an answer of the server's that it never heard out.
+    if (closed) {
         Close();
+        entry_.reset();
         return E_CANCELLED;
     }
     if (status != S_OK) {
@@ -70,40 +79,49 @@ HRESULT NetMp3Source::Open(uint32_t, uint32_t) {
     return status;
 }
 
+bool NetMp3Source::IsClosedWhileOpening() {
+    const std::lock_guard lock(openingLock_);
+    return closedWhileOpening_;
+}
+
 HRESULT NetMp3Source::Connect(Deadline deadline) {
     if (url_.empty()) return E_INVALIDARG;
     std::shared_ptr<NetBlockRing> ring;
     RETURN_IF_FAILED(MakeShared(ring));
     ring->SetStatusSink(statusSink_.Get());
     RETURN_IF_FAILED(ring->Open(url_.data(), kBlockSize, kTempCopy, deadline));
+    const std::lock_guard lock(openingLock_);
     ring_ = std::move(ring);
+    // A close that came while connecting had no download to end.
+    if (closedWhileOpening_) ring_->SignalStop(E_CANCELLED);
     return S_OK;
 }
 
 HRESULT NetMp3Source::ParseFirstBlock(Deadline deadline) {
-    // A share of our own, in case the host closes the source from a status call.
-    const std::shared_ptr<NetBlockRing> ring = ring_;
+    // A share of our own, since a close on another thread lets go of the source's.
+    std::shared_ptr<NetBlockRing> ring;
+    {
+        const std::lock_guard lock(openingLock_);
+        ring = ring_;
+    }
     if (!ring) return E_FILE_OPEN;
     streamCount_ = 1;
     HeadBuffer buffer(*ring, deadline);
     RETURN_IF_FAILED(buffer.Gather(kLongestRefusal + 1));
-    if (buffer.Bytes().empty()) return S_FALSE;
     const bool isRefusal = buffer.Bytes().size() <= kLongestRefusal;
 
-    const HRESULT headStatus = head_.ParseStreamHead(buffer);
+    const HRESULT headStatus = head_.ParseStreamHead(buffer, ring->GetServerHead());
     if (headStatus == E_BUSY) SendStatus(statusSink_, NET_STATUS_SERVER_FULL);
     // A head that a failing or stalling server cut short is that server's fault, not the head's.
     if (FAILED(headStatus)) RETURN_IF_FAILED(buffer.WhyCutShort());
     if (isRefusal && FAILED(headStatus)) return headStatus;
-    if (isRefusal || FAILED(headStatus) || !ring_) return E_FILE_OPEN;
+    if (buffer.Offset() == 0 && buffer.Bytes().empty()) return S_FALSE;
+    if (isRefusal || FAILED(headStatus)) return E_FILE_OPEN;
 
-    // Only a station's lines, or the server's head, can say that texts come between the audio's bytes.
-    if (head_.IcyMetadataInterval() > 0)
-        buffer.StripIcyMetadata(head_.IcyMetadataInterval(), head_.IcyAudioStart());
-    else if (ring->GetIcyMetadataInterval() > 0)
-        buffer.StripIcyMetadata(ring->GetIcyMetadataInterval(), 0);
     RETURN_IF_FAILED(ProbeFormat(buffer));
-    const int64_t stated = ring->GetContentLength();
+    // The length that the server states counts the station's texts too, whose lengths can't be known before
+    // they come.
+    const int64_t stated = buffer.MetadataFilter().IsActive() ? -1 : ring->GetContentLength();
     duration_ = FindDuration(buffer.Bytes(), stated >= 0 ? stated - buffer.Offset() : -1);
     SkipHeaderFrame(buffer);
     metadata_ = buffer.MetadataFilter();
@@ -175,19 +193,29 @@ int64_t NetMp3Source::FindDuration(ByteSpan firstFrame, int64_t held) const {
 void NetMp3Source::BuildStreamTable() { entry_.emplace().bitrate = format_.wfx.nAvgBytesPerSec * 8; }
 
 HRESULT NetMp3Source::Close() {
-    if (opening_) closedWhileOpening_ = true;
+    std::shared_ptr<NetBlockRing> ring;
+    {
+        const std::lock_guard lock(openingLock_);
+        // An open under way, on another thread or on this one from a status that it sent, still uses the
+        // ring and what it has read: it is only stopped here, and the open closes the source itself.
+        if (opening_) {
+            closedWhileOpening_ = true;
+            if (ring_) ring_->SignalStop(E_CANCELLED);
+            return S_OK;
+        }
+        ring = std::move(ring_);
+    }
     StopDecode();
     if (entry_ && entry_->stream) entry_->stream->Reset();
     // A decode thread that a host's callback holds up may still take a block, and the ring then closes
     // with its share. Otherwise it is closed here, so that a download which can end has ended. Either way
     // the host gets its sink back now, not when the last thread lets go of the ring.
-    if (ring_ && ringInUse_) {
-        ring_->SetStatusSink(nullptr);
-        ring_->SignalStop(S_OK);
-    } else if (ring_) {
-        ring_->Close();
+    if (ring && ringInUse_) {
+        ring->SetStatusSink(nullptr);
+        ring->SignalStop(S_OK);
+    } else if (ring) {
+        ring->Close();
     }
-    ring_.reset();
     ringInUse_ = false;
     firstBytes_.Reset();
     pcmFormat_.reset();

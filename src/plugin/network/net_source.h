@@ -1,7 +1,9 @@
 // An MP3 stream at a URL. Opening connects and reads as far as the first frames; decoding then runs on a
-// thread of its own, once. The host calls it from one thread at a time.
+// thread of its own, once. The host calls it from one thread at a time, but may close it from another
+// while it opens.
 #pragma once
 
+#include "foundation/lock.h"
 #include "plugin/network/net_decoder.h"
 #include "plugin/network/stream_head.h"
 #include "sdk/reader_plugin.h"
@@ -42,6 +44,7 @@ public:
 private:
     ~NetMp3Source() override { Close(); }
 
+    bool IsClosedWhileOpening();
     HRESULT Connect(Deadline deadline);
     HRESULT ParseFirstBlock(Deadline deadline);
     HRESULT ProbeFormat(HeadBuffer& buffer);
@@ -58,8 +61,10 @@ private:
     ComPtr<INetStatusSink> statusSink_;
     double factor_ = 1.0;
 
+    // A host may close the source from another thread, or from a status, while it opens.
+    CriticalSection openingLock_;  // Guards what follows.
     bool opening_ = false;
-    bool closedWhileOpening_ = false;  // By the host, from a status of the open.
+    bool closedWhileOpening_ = false;
     std::shared_ptr<NetBlockRing> ring_;
     bool ringInUse_ = false;  // By a decode thread that didn't end when it was stopped.
     StreamHead head_;

@@ -13,54 +13,82 @@ namespace {
 
 // A server is a stranger, and mustn't be able to fill the memory or the disk before a sound is heard.
 constexpr size_t kLineCapacity = 4096;
-constexpr size_t kMaxIcyBytes = 64 * 1024;
 constexpr size_t kMaxTagBytes = 32 * 1024 * 1024;
 
 constexpr size_t kTagHeaderBytes = 10;
 constexpr uint8_t kFrameSyncByte = 0xFF;
 
-struct HeaderLine {
-    size_t start = 0;  // Where its first character stands in the buffer.
-    size_t length = 0;
-    char text[kLineCapacity] = {};
-};
+enum class LineKind { kStatus, kField, kEmpty, kOther };
 
 constexpr bool IsControl(uint8_t byte) { return byte < ' ' || byte == 0x7F; }
 
-// Reads the next line that isn't empty, and moves the cursor past it. Where the audio begins or the
-// download ends, it ends too, and may then be empty.
-HRESULT ReadHeaderLine(HeadBuffer& buffer, size_t& cursor, HeaderLine& line) {
-    for (; cursor < kMaxIcyBytes; ++cursor) {
-        if (line.length == 0) line.start = cursor;
-        RETURN_IF_FAILED(buffer.Gather(cursor + 1));
-        if (cursor == buffer.Bytes().size()) return S_OK;
+// The characters of a field's name.
+constexpr bool IsTokenCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
 
-        const uint8_t byte = buffer.Bytes()[cursor];
-        if (byte == kFrameSyncByte) return S_OK;
-        if ((byte == '\n' || byte == '\0') && line.length > 0) {
+}  // namespace
+
+struct HeaderLine {
+    size_t start = 0;  // Where its first byte stands.
+    size_t length = 0;
+    bool isEnded = false;    // By a line feed or a zero byte, which it took in.
+    bool isTooLong = false;  // Its text is cut.
+    char text[kLineCapacity] = {};
+};
+
+namespace {
+
+// Takes the bytes of a line from `cursor` on, dropping control characters, and moves the cursor past it: past
+// the line feed or zero byte that ends it, or up to a frame's first byte, which no line of a head holds.
+// False when the bytes end first; the scan then goes on from the cursor once more have come.
+bool ReadHeaderLine(ByteSpan bytes, size_t& cursor, HeaderLine& line) {
+    for (; cursor < bytes.size(); ++cursor) {
+        const uint8_t byte = bytes[cursor];
+        if (byte == kFrameSyncByte) return true;
+        if (byte == '\n' || byte == '\0') {
             ++cursor;
-            return S_OK;
+            line.isEnded = true;
+            return true;
         }
         if (IsControl(byte)) continue;
-        if (line.length + 1 == kLineCapacity) break;
-        line.text[line.length++] = byte;
+        if (line.length + 1 == kLineCapacity)
+            line.isTooLong = true;
+        else
+            line.text[line.length++] = static_cast<char>(byte);
     }
-    return E_FILE_CORRUPT;
+    return false;
 }
 
-HeaderLine UpperCaseAnsi(HeaderLine line) {
-    CharUpperA(line.text);
-    return line;
+void UpperCaseAnsi(char* text) { CharUpperA(text); }
+
+bool FindSubstring(const char* text, const char* part) { return std::strstr(text, part) != nullptr; }
+
+bool StartsWithIcy(const HeaderLine& line) {
+    char start[5] = {};
+    std::memcpy(start, line.text, std::min<size_t>(line.length, 4));
+    UpperCaseAnsi(start);
+    return std::strcmp(start, "ICY ") == 0;
 }
 
-bool FindSubstring(const HeaderLine& line, const char* part) { return std::strstr(line.text, part) != nullptr; }
+// A field is a name, a colon and its value, as "icy-metaint:8192"; a status line begins with "ICY ", as a
+// station's own first line does. Anything else is no line of a head: audio, or a page.
+LineKind KindOf(const HeaderLine& line) {
+    if (line.length == 0) return line.isEnded ? LineKind::kEmpty : LineKind::kOther;
+    if (StartsWithIcy(line)) return LineKind::kStatus;
+    size_t nameLength = 0;
+    while (nameLength < line.length && IsTokenCharacter(line.text[nameLength])) ++nameLength;
+    return nameLength > 0 && nameLength < line.length && line.text[nameLength] == ':' ? LineKind::kField
+                                                                                      : LineKind::kOther;
+}
 
-// A line without a value changes nothing.
-HRESULT CopyHeaderValue(const HeaderLine& line, GlobalArray<wchar_t>& value) {
-    const char* colon = std::strchr(line.text, ':');
-    if (!colon) return S_FALSE;
-    if (!value.Resize(std::strlen(colon))) return E_OUTOFMEMORY;
-    AnsiToWide(value.data(), colon + 1, value.size());
+// The text after the field's colon. An HTTP head's value begins after the blanks that follow the colon, and
+// WinINet adds one of its own; a station's own lines are kept as they came.
+HRESULT CopyHeaderValue(const HeaderLine& line, GlobalArray<wchar_t>& value, bool skipsBlanks) {
+    const char* text = std::strchr(line.text, ':') + 1;
+    while (skipsBlanks && (*text == ' ' || *text == '\t')) ++text;
+    if (!value.Resize(std::strlen(text) + 1)) return E_OUTOFMEMORY;
+    AnsiToWide(value.data(), text, value.size());
     return S_OK;
 }
 
@@ -82,8 +110,8 @@ HRESULT HeadBuffer::Gather(size_t count) {
     return bytes_.size() < count ? ring_.GetResult() : S_OK;
 }
 
-void HeadBuffer::StripIcyMetadata(uint32_t interval, int64_t audioStart) {
-    metadata_.SetInterval(interval, dropped_ - audioStart);
+void HeadBuffer::StripIcyMetadata(uint32_t interval) {
+    metadata_.SetInterval(interval);
     bytes_.Truncate(metadata_.Strip(bytes_).size());
 }
 
@@ -94,10 +122,87 @@ void HeadBuffer::Drop(size_t count) {
     dropped_ += count;
 }
 
-HRESULT StreamHead::ParseStreamHead(HeadBuffer& buffer) {
+HRESULT StreamHead::ParseStreamHead(HeadBuffer& buffer, ByteSpan serverHead) {
+    bool isBareStatus = false;
+    RETURN_IF_FAILED(ReadServerHead(serverHead, isBareStatus));
+    // An interval that the HTTP head states counts from the first byte of the body, whatever that holds.
+    if (icyMetadataInterval_ > 0) buffer.StripIcyMetadata(icyMetadataInterval_);
+    // WinINet reports a station's own status line as a bare "HTTP/1.0 200 OK", and hands on the rest of its
+    // head as the start of the body.
+    RETURN_IF_FAILED(ReadBodyHead(buffer, isBareStatus));
+
     RETURN_IF_FAILED(buffer.Gather(kTagHeaderBytes));
+    // That status line is all there is to tell a station that is full from one that plays; so a station
+    // that sends no more than a head has refused the listener.
+    if (isBareStatus && buffer.Bytes().empty()) return E_BUSY;
     const size_t tagLength = Id3v2TagLength(buffer.Bytes());
-    return tagLength > 0 ? SaveTag(buffer, tagLength) : ReadIcyLines(buffer);
+    return tagLength > 0 ? SaveTag(buffer, tagLength) : S_OK;
+}
+
+HRESULT StreamHead::ReadServerHead(ByteSpan head, bool& isBareStatus) {
+    bool hasFields = false;
+    for (size_t cursor = 0; cursor < head.size();) {
+        HeaderLine line;
+        // A frame's first byte in a line of WinINet's head would hold the cursor.
+        if (ReadHeaderLine(head, cursor, line) && !line.isEnded) ++cursor;
+        const LineKind kind = KindOf(line);
+        if ((kind == LineKind::kStatus || kind == LineKind::kField) && !line.isTooLong)
+            RETURN_IF_FAILED(TakeLine(line, true));
+        hasFields |= kind == LineKind::kField;
+    }
+    isBareStatus = !head.empty() && !hasFields;
+    return S_OK;
+}
+
+// The head in the body is its lines up to the first empty one, and the audio begins right after that, with
+// whatever byte it may begin. A station that runs its lines into the audio ends its head at the first that
+// isn't one. A body that doesn't begin with a line of a head holds none, unless WinINet took in a station's
+// status line, whose head may be no more than the empty line.
+HRESULT StreamHead::ReadBodyHead(HeadBuffer& buffer, bool isExpected) {
+    bool isInHead = isExpected;
+    for (size_t cursor = 0;;) {
+        HeaderLine line;
+        line.start = cursor;
+        for (;;) {
+            if (cursor >= NetBlockRing::kLongestHead) return E_FILE_CORRUPT;
+            if (ReadHeaderLine(buffer.Bytes(), cursor, line)) break;
+            RETURN_IF_FAILED(buffer.Gather(cursor + 1));
+            if (cursor == buffer.Bytes().size()) break;
+        }
+        const LineKind kind = KindOf(line);
+        const bool isHeadLine = kind == LineKind::kStatus || kind == LineKind::kField;
+        if (line.isTooLong && (isHeadLine || isInHead)) return E_FILE_CORRUPT;
+        if (isHeadLine) {
+            isInHead = true;
+            RETURN_IF_FAILED(TakeLine(line, false));
+            continue;
+        }
+        if (!isInHead) return S_OK;
+        buffer.Drop(kind == LineKind::kEmpty ? cursor : line.start);
+        if (icyMetadataInterval_ > 0 && !buffer.MetadataFilter().IsActive())
+            buffer.StripIcyMetadata(icyMetadataInterval_);
+        return S_OK;
+    }
+}
+
+HRESULT StreamHead::TakeLine(const HeaderLine& line, bool fromServer) {
+    char upper[kLineCapacity];
+    std::memcpy(upper, line.text, sizeof upper);
+    UpperCaseAnsi(upper);
+    if (KindOf(line) == LineKind::kStatus) return FindSubstring(upper, "ICY 400") ? E_BUSY : S_OK;
+
+    *std::strchr(upper, ':') = '\0';
+    if (std::strcmp(upper, "ICY-METAINT") == 0) {
+        GlobalArray<wchar_t> interval;
+        RETURN_IF_FAILED(CopyHeaderValue(line, interval, true));
+        icyMetadataInterval_ = ParseIcyMetadataInterval(interval.data());
+        return S_OK;
+    }
+    Text* value = std::strcmp(upper, "ICY-NAME") == 0    ? &icyName_
+                  : std::strcmp(upper, "ICY-GENRE") == 0 ? &icyGenre_
+                  : std::strcmp(upper, "ICY-URL") == 0   ? &icyUrl_
+                                                         : nullptr;
+    return value ? CopyHeaderValue(line, *value, fromServer) : S_OK;
 }
 
 HRESULT StreamHead::SaveTag(HeadBuffer& buffer, size_t length) {
@@ -113,37 +218,6 @@ HRESULT StreamHead::SaveTag(HeadBuffer& buffer, size_t length) {
     }
     tagFile_.CloseFile();
     return S_OK;
-}
-
-HRESULT StreamHead::ReadIcyLines(HeadBuffer& buffer) {
-    for (size_t cursor = 0;;) {
-        HeaderLine line;
-        RETURN_IF_FAILED(ReadHeaderLine(buffer, cursor, line));
-        const HeaderLine upper = UpperCaseAnsi(line);
-        if (!FindSubstring(upper, "ICY")) {
-            // The audio begins after the line feed that ends the head, although what follows it up to the
-            // first line of sense is passed over.
-            size_t audioStart = line.start;
-            while (audioStart > 0 && buffer.Bytes()[audioStart - 1] != '\n') --audioStart;
-            icyAudioStart_ = buffer.Offset() + audioStart;
-            buffer.Drop(line.start);
-            return S_OK;
-        }
-        if (FindSubstring(upper, "ICY-METAINT")) {
-            GlobalArray<wchar_t> interval;
-            RETURN_IF_FAILED(CopyHeaderValue(line, interval));
-            if (!interval.empty()) icyMetadataInterval_ = ParseIcyMetadataInterval(interval.data());
-            continue;
-        }
-        Text* value = FindSubstring(upper, "ICY-NAME")    ? &icyName_
-                      : FindSubstring(upper, "ICY-GENRE") ? &icyGenre_
-                      : FindSubstring(upper, "ICY-URL")   ? &icyUrl_
-                                                          : nullptr;
-        if (value)
-            RETURN_IF_FAILED(CopyHeaderValue(line, *value));
-        else if (FindSubstring(upper, "ICY 400 SERVER FULL"))
-            return E_BUSY;
-    }
 }
 
 HRESULT StreamHead::GetInfoText(uint32_t id, wchar_t* buffer, int32_t& length) const {
@@ -166,5 +240,4 @@ void StreamHead::Clear() {
     tagFile_.Delete();
     for (Text* text : {&icyName_, &icyGenre_, &icyUrl_}) text->Reset();
     icyMetadataInterval_ = 0;
-    icyAudioStart_ = 0;
 }

@@ -1,4 +1,9 @@
-// What a network stream brings before its audio: an ID3v2 tag, or the ICY lines of a radio station.
+// What a network stream brings before its audio: the head of a radio station, and an ID3v2 tag.
+//
+// A station's head comes in either of two ways: as the fields of the server's HTTP head, which WinINet keeps,
+// or, where the station answers with an ICY status line of its own, as the first lines of the body, since
+// WinINet takes in only that line. Its lines come in any order. Both are read by one set of rules, which
+// give the interval of the station's texts among the audio, the texts themselves, and where the audio begins.
 #pragma once
 
 #include "plugin/network/block_ring.h"
@@ -15,13 +20,13 @@ public:
     // its end; when it failed instead, or ran out of time (E_FILE_READ), that is the answer.
     HRESULT Gather(size_t count);
     ByteSpan Bytes() const { return bytes_; }
-    // How far into the download `Bytes` begin.
+    // How far into the download `Bytes` begin, in bytes of audio once the station's texts are dropped.
     int64_t Offset() const { return dropped_; }
     void Drop(size_t count);
     GlobalBlock Detach() { return std::move(bytes_); }
-    // Drops the station's texts from what it holds and from all that it gathers later: its bytes are
-    // the audio from `audioStart` of the download on.
-    void StripIcyMetadata(uint32_t interval, int64_t audioStart);
+    // Drops the station's texts from what it holds and from all that it gathers later, counting the
+    // interval from the first byte that it holds now.
+    void StripIcyMetadata(uint32_t interval);
     const IcyMetadataFilter& MetadataFilter() const { return metadata_; }
     // Why fewer bytes came than were asked for: E_FILE_READ when the server ran out of time, else the
     // download's own answer, which is S_OK where the resource simply ended.
@@ -37,29 +42,31 @@ private:
     bool timedOut_ = false;
 };
 
+struct HeaderLine;
+
 class StreamHead {
 public:
-    // Takes the head off the front of the buffer. E_BUSY when the server says that it is full.
-    HRESULT ParseStreamHead(HeadBuffer& buffer);
+    // Reads the station's head from `serverHead`, the HTTP head as WinINet gives it ("HTTP/1.1 200 OK",
+    // then a field a line), and from the start of the buffer, and the tag that may follow. Leaves the
+    // buffer at the first byte of the audio, with the station's texts stripped from it on. E_BUSY when
+    // the station refuses the listener.
+    HRESULT ParseStreamHead(HeadBuffer& buffer, ByteSpan serverHead);
     // The tag's text wins over the station's.
     HRESULT GetInfoText(uint32_t id, wchar_t* buffer, int32_t& length) const;
-    // What the station's lines said of texts between the audio's bytes: every this many bytes, from
-    // `IcyAudioStart` of the download on; 0 when they said nothing.
-    uint32_t IcyMetadataInterval() const { return icyMetadataInterval_; }
-    int64_t IcyAudioStart() const { return icyAudioStart_; }
     void Clear();
 
 private:
     // Empty when the station didn't send it; else terminated.
     using Text = GlobalArray<wchar_t>;
 
+    HRESULT ReadServerHead(ByteSpan head, bool& isBareStatus);
+    HRESULT ReadBodyHead(HeadBuffer& buffer, bool isExpected);
+    HRESULT TakeLine(const HeaderLine& line, bool fromServer);
     HRESULT SaveTag(HeadBuffer& buffer, size_t length);
-    HRESULT ReadIcyLines(HeadBuffer& buffer);
 
     TempFile tagFile_;
     Text icyName_;
     Text icyGenre_;
     Text icyUrl_;
     uint32_t icyMetadataInterval_ = 0;
-    int64_t icyAudioStart_ = 0;
 };
