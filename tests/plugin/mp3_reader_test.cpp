@@ -103,20 +103,20 @@ TEST_F(Reader, TakesTheFirstOfTwoTagsInARowAndPlaysWhatFollowsThem) {
     EXPECT_EQ(info.Length(), 100 * 1152);
 }
 
-// Without a byte count nothing shows whether the frame count is of these frames.
-TEST_F(Reader, TrustsAHeadersFrameCountUnlessItIsAPlaceholderOrStatesNoBytes) {
+// Without a byte count nothing shows whether the frame count is of these frames, nor with a count that
+// the bytes can't hold. A count that fits is taken at its word, even one frame short.
+TEST_F(Reader, TrustsAHeadersFrameCountUnlessItIsAPlaceholderOrStatesNoBytesOrCantFit) {
     const auto held = static_cast<uint32_t>(SilentFrame().size() * (frames.size() + 1));
     EXPECT_EQ(Open(XingFrameOf(1, held) + Join(frames)).Length(), 100 * 1152);
     EXPECT_EQ(Open(XingFrameOf(3) + Join(frames)).Length(), 100 * 1152);
-    EXPECT_EQ(Open(XingFrameOf(3, held) + Join(frames)).Length(), 2 * 1152);
-    Bytes pcm(100000);
+    EXPECT_EQ(Open(XingFrameOf(3, held) + Join(frames)).Length(), 100 * 1152);
+    EXPECT_EQ(Open(XingFrameOf(100, held) + Join(frames)).Length(), 99 * 1152);
+    Bytes pcm(4);
     uint32_t read = 0;
-    EXPECT_EQ(reader->Read(pcm.data(), pcm.size(), &read), S_OK);
-    EXPECT_EQ(read, 2u * 1152 * 4);
-    EXPECT_EQ(reader->Read(pcm.data(), pcm.size(), &read), E_END_OF_DATA);
-    EXPECT_EQ(reader->Seek(2 * 1152 + 1), E_END_OF_DATA);
+    EXPECT_EQ(reader->Seek(99 * 1152 + 1), E_END_OF_DATA);
     EXPECT_EQ(reader->Seek(0), S_OK);
-    EXPECT_EQ(reader->Seek(2 * 1152), S_OK);
+    EXPECT_EQ(reader->Seek(99 * 1152 - 1), S_OK);
+    EXPECT_EQ(reader->Read(pcm.data(), pcm.size(), &read), S_OK);
     EXPECT_EQ(reader->Read(pcm.data(), 1, &read), E_END_OF_DATA);
 }
 
