@@ -43,7 +43,7 @@ bool FrameSync::Find(ByteSpan bytes, MpegFrameHeader& header, size_t& skipped) {
     skipped = static_cast<size_t>(std::min<int64_t>(tagBytesLeft_, bytes.size()));
     tagBytesLeft_ -= skipped;
     if (tagBytesLeft_ > 0) return false;
-    for (; bytes.size() - skipped >= kFrameHeaderBytes; ++skipped) {
+    while (bytes.size() - skipped >= kFrameHeaderBytes) {
         const ByteSpan rest = bytes.subspan(skipped);
         if (const uint32_t tag = Id3v2TagLength(rest)) {
             const size_t here = std::min<size_t>(tag, rest.size());
@@ -52,7 +52,6 @@ bool FrameSync::Find(ByteSpan bytes, MpegFrameHeader& header, size_t& skipped) {
             // What follows a tag is where the audio goes on, not damage.
             junkBytes_ = 0;
             if (tagBytesLeft_ > 0) return false;
-            --skipped;
             continue;
         }
         if (ParseFrameHeader(rest, header)) {
@@ -67,6 +66,7 @@ bool FrameSync::Find(ByteSpan bytes, MpegFrameHeader& header, size_t& skipped) {
             }
         }
         if (junkBytes_ <= kShortGapBytes) ++junkBytes_;
+        ++skipped;
     }
     return false;
 }
