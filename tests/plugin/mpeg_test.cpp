@@ -184,6 +184,20 @@ TEST_F(FileScan, FindsBothTags) {
     EXPECT_EQ(std::tuple(start, end, flags), std::tuple(1010, 1010 + 417, 3u));
 }
 
+// ID3v2.4 lets a tag be appended after the audio, with a footer that gives its size.
+TEST_F(FileScan, FindsTheAudiosEndBeforeAnAppendedTag) {
+    constexpr uint8_t kHasFooter = 0x10;
+    const Bytes audio = Repeat(EmptyFrame(44100, 9), 3);
+    Bytes appended = Id3TagBytes(Id3TextBytes("TIT2", "Appended"), kHasFooter, 4);
+    appended = appended + ToBytes("3DI") + Bytes(appended.begin() + 3, appended.begin() + 10);
+    for (const Bytes& after : {appended, appended + Id3v1Tag("", "")}) {
+        const Bytes bytes = audio + after;
+        int64_t end = bytes.size();
+        DetectTags(FileOf(bytes), end, nullptr, nullptr);
+        EXPECT_EQ(FindAudioEnd(file.Get(), 0, end), std::ssize(audio));
+    }
+}
+
 // As the decoder does: junk and tags are passed over, frames inside a tag too, and so are fewer frames of
 // another format than begin a run; a run of them ends the count.
 TEST_F(FileScan, CountsTheFramesThatTheDecoderPlays) {
