@@ -169,7 +169,7 @@ HRESULT NetMp3Source::ProbeFormat(HeadBuffer& buffer) {
     buffer.Drop(static_cast<size_t>(layout.headerFrame));
 
     int firstBit = -1;
-    const ByteSpan probed = ByteReader(buffer.Bytes()).TakeUpTo(kMaxProbeBytes);
+    const ByteSpan probed = ByteReader(buffer.Bytes()).TakeUpTo(kProbeBytes);
     RunGuarded([&] { firstBit = DecoderStreamProbe(probed, format_, false); });
     if (firstBit < 0) return E_FILE_OPEN;
     // The probe averages over its frames, but the stream has the format of the first, and ends where
