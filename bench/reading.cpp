@@ -153,14 +153,16 @@ public:
 double SniffingRatio(const host::PluginLibrary& library, const Path& zeros, const Path& shorter) {
     const auto plugin = library.Create<IReaderPlugin>();
     const auto sniff = [&] {
-        const HANDLE file = CreateFileW(zeros.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        const HANDLE file =
+            CreateFileW(zeros.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         uint8_t first[1024];
         DWORD size = 0;
         ReadFile(file, first, sizeof first, &size, nullptr);
         if (plugin->Sniff(file, first, static_cast<int32_t>(size)) == S_OK) throw std::runtime_error("zeros sniffed");
         CloseHandle(file);
     };
-    return TimeRatio(sniff, [&] { host::OpenedFile(library, shorter); }, 20);
+    return TimeRatio(
+        sniff, [&] { host::OpenedFile(library, shorter); }, 20);
 }
 
 double MemoryHeld(const host::PluginLibrary& library, const Path& path) {

@@ -104,7 +104,8 @@ TEST_F(FileScan, TakesForAudioOnlyWhatARunOfFramesShowsToBeAudio) {
         {"a frame that the end cuts short after padding", Bytes(5000) + Bytes(frame.begin(), frame.end() - 10), 5000},
         {"a broken run after padding", Bytes(5000) + frame + junk, std::nullopt},
         {"the run after a broken one", frame + frame + junk + Repeat(frame, 4), 2 * frame.size() + junk.size()},
-        {"a frame of another format before a run", EmptyFrame(48000, 9) + Repeat(frame, 4), EmptyFrame(48000, 9).size()},
+        {"a frame of another format before a run", EmptyFrame(48000, 9) + Repeat(frame, 4),
+         EmptyFrame(48000, 9).size()},
         {"a run of frames of two formats", Repeat(frame + EmptyFrame(48000, 9), 3), std::nullopt},
         {"frames after a tag that holds frames", Id3TagBytes(Repeat(frame, 5)) + Repeat(frame, 4),
          Id3TagBytes(Repeat(frame, 5)).size()},
@@ -216,8 +217,7 @@ TEST_F(FileScan, CountsTheFramesThatTheDecoderPlays) {
         {"three frames of another rate", Repeat(slow, 20) + Repeat(other, 3) + Repeat(slow, 30), SCAN_RESYNC, 50,
          false},
         {"a change of rate", Repeat(slow, 20) + Repeat(other, 4) + Repeat(slow, 30), SCAN_RESYNC, 20, false},
-        {"a tag that holds frames, between frames", Repeat(slow, 20) + clip + Repeat(slow, 30), SCAN_RESYNC, 50,
-         false},
+        {"a tag that holds frames, between frames", Repeat(slow, 20) + clip + Repeat(slow, 30), SCAN_RESYNC, 50, false},
         {"a tag that holds frames, at the end", Repeat(slow, 20) + clip, SCAN_RESYNC, 20, false},
     };
     for (const auto& [what, bytes, flags, frames, bitrateChanged] : cases) {

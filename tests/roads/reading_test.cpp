@@ -466,8 +466,8 @@ TEST_F(Reading, StatesWhatPlaysWhateverBecameOfAFileSinceItsHeaderFrameWasWritte
         {"its last 4 KB zeros", overwritten(vbr, vbr.size() - 4096, 4096, false)},
         {"its last 1 KB junk", overwritten(vbr, vbr.size() - 1024, 1024, true)},
         {"a frame count that the bytes can't hold", countless},
-        {"two frames of another rate", Bytes(vbr.begin(), vbr.begin() + at) + twoFrames + Bytes(vbr.begin() + at, vbr.end()),
-         vbr},
+        {"two frames of another rate",
+         Bytes(vbr.begin(), vbr.begin() + at) + twoFrames + Bytes(vbr.begin() + at, vbr.end()), vbr},
         {"a tag with frames appended", vbr + appended},
     };
     for (const auto& [what, bytes, played] : cases) ExpectToPlayAsMpg123Does(bytes, what, played);

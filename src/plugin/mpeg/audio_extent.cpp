@@ -66,15 +66,16 @@ bool IsRunOfAudio(const FrameRun& run, bool onlyZerosBefore, bool endsAudio) {
 // The first frame from `from` on, and before `until`, that begins a run of audio, passing over the tags
 // on the way as the decoder does. With `zerosVouch`, a shorter run will do while nothing but zero bytes
 // came before it. Bytes that can begin neither a header nor a tag are passed over a buffer at a time.
-std::optional<FileFrame> FindRunOfAudio(FileWindow& window, int64_t from, int64_t until, int64_t end,
-                                        bool zerosVouch, bool endsAudio = true) {
+std::optional<FileFrame> FindRunOfAudio(FileWindow& window, int64_t from, int64_t until, int64_t end, bool zerosVouch,
+                                        bool endsAudio = true) {
     bool onlyZerosBefore = zerosVouch;
     for (int64_t offset = from; offset < until;) {
         const ByteSpan bytes = window.At(offset, kId3v2HeaderBytes);
         if (bytes.size() < kFrameHeaderBytes) break;
         if (bytes[0] == 0xFF) {
             FileFrame frame{{}, offset};
-            if (ParseFrameHeader(bytes, frame.header) && IsRunOfAudio(FollowRun(window, frame, end), onlyZerosBefore, endsAudio))
+            if (ParseFrameHeader(bytes, frame.header) &&
+                IsRunOfAudio(FollowRun(window, frame, end), onlyZerosBefore, endsAudio))
                 return frame;
             onlyZerosBefore = false;
             ++offset;
@@ -200,6 +201,7 @@ HeaderFrameWorth JudgeHeaderFrame(const AudioLayout& layout, int64_t heldBytes) 
 // channels too, which the decoder doesn't reach, and ffmpeg a last frame that a cut left short, which the
 // decoder leaves out. A file that ends in a cut frame, or in zeros, doesn't end in whole frames.
 bool HeaderFrameDescribesFile(HANDLE file, const AudioLayout& layout) {
+    if (layout.dataEnd - layout.firstFrame.offset <= kAlwaysCountedBytes) return false;
     if (JudgeHeaderFrame(layout, layout.dataEnd - layout.headerFrame) != HeaderFrameWorth::kSound) return false;
     const std::optional<FileFrame> last = FindLastFrame(file, layout.firstFrame.offset, layout.dataEnd);
     return last && last->End() == layout.dataEnd && HaveSameFormat(layout.firstFrame.header, last->header) &&

@@ -34,8 +34,7 @@ std::optional<int64_t> SkipTagsAndPadding(FileWindow& window, int64_t offset, in
 // Where nothing but zero bytes comes before it, a shorter run that reaches `end` will do, so that a short
 // file opens. Tags on the way are passed over; other bytes up to kMaxLeadBytes. Where `end` is only where
 // the bytes at hand end, as at a stream's start, every run has to be whole.
-std::optional<FileFrame> FindFirstAudioFrame(FileWindow& window, int64_t start, int64_t end,
-                                             bool endsAudio = true);
+std::optional<FileFrame> FindFirstAudioFrame(FileWindow& window, int64_t start, int64_t end, bool endsAudio = true);
 
 // From `start` on, the first audio frame, and the header frame before it if there is one. E_FILE_READ
 // when there is no frame. `layout.dataEnd` is taken as it stands: the end of the file's audio, or of
@@ -55,8 +54,12 @@ enum class HeaderFrameWorth {
 // A stream, which can't count before it plays, takes an unchecked frame at its word; a file counts.
 HeaderFrameWorth JudgeHeaderFrame(const AudioLayout& layout, int64_t heldBytes);
 
-// Whether a file's header frame tells its length: it is sound, the file ends in whole frames of the first
-// frame's format, and looks spread over the file find runs of frames of that format. Joined pieces of
-// other formats, a download written into a file of its full size, zeros or junk inside: any of them
-// makes the frames be counted instead.
+// Frames of no more bytes than this are always counted: that takes a few milliseconds, and it sees what
+// no look finds, such as a kilobyte of junk in the middle, over which the decoder loses frames.
+inline constexpr int64_t kAlwaysCountedBytes = int64_t{8} << 20;
+
+// Whether a file's header frame tells its length: the file's frames are too many to count at once, the
+// frame is sound, the file ends in whole frames of the first frame's format, and looks spread over the
+// file find runs of frames of that format. Joined pieces of other formats, a download written into a file
+// of its full size, zeros or junk inside: any of them makes the frames be counted instead.
 bool HeaderFrameDescribesFile(HANDLE file, const AudioLayout& layout);

@@ -74,7 +74,6 @@ bool FindHeader(ByteSpan bytes, size_t positions, MpegFrameHeader& header, size_
     return false;
 }
 
-
 }  // namespace
 
 HRESULT ReadNextFrameHeader(HANDLE file, MpegFrameHeader& header, bool resync, int64_t& offset) {

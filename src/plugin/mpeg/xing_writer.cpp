@@ -25,7 +25,8 @@ HRESULT ScanStream(HANDLE file, int64_t start, XingFrameInfo& info, int& channel
     info.sampleRate = FrameSampleRate(layout.firstFrame.header);
     channels = FrameChannelCount(layout.firstFrame.header);
     const FrameCount count = CountFrames(file, layout.firstFrame.offset, layout.dataEnd, SCAN_RESYNC);
-    info.frames = static_cast<int32_t>(std::min<int64_t>(count.samples / layout.firstFrame.header.samples + 1, INT32_MAX));
+    info.frames =
+        static_cast<int32_t>(std::min<int64_t>(count.samples / layout.firstFrame.header.samples + 1, INT32_MAX));
     info.bytes = static_cast<int32_t>(std::min<int64_t>(layout.firstFrame.offset - start + count.bytes, INT32_MAX));
     return S_OK;
 }

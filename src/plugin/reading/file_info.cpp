@@ -43,11 +43,15 @@ StreamLength CountLength(HANDLE file, const AudioLayout& layout) {
 
 // Only a header frame can spare a walk through the file, and only where nothing shows that it describes
 // other frames than these: what the size tells is of the first frames alone, and files are joined of
-// pieces of other bit rates, or begin with seconds of silence.
+// pieces of other bit rates, or begin with seconds of silence. A header frame that counted what the walk
+// does still tells that its encoder varied the bit rate, which the frames may not show.
 StreamLength MeasureLength(HANDLE file, const AudioLayout& layout, bool& counted) {
     const std::optional<StreamLength> declared = LengthFromVbrHeader(layout);
     counted = !declared || !HeaderFrameDescribesFile(file, layout);
-    return counted ? CountLength(file, layout) : *declared;
+    if (!counted) return *declared;
+    StreamLength length = CountLength(file, layout);
+    if (declared && declared->samples == length.samples) length.isVbr |= declared->isVbr;
+    return length;
 }
 
 void TakeFormat(const MpegFrameHeader& header, Mp3FileInfo& info) {
