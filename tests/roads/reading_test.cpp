@@ -485,6 +485,8 @@ TEST_F(Reading, StatesWhatPlaysWhateverBecameOfAFileSinceItsHeaderFrameWasWritte
         {"256 KB of zeros inside", zeros, zeros},
         {"256 KB of junk inside", overwritten(vbr, vbr.size() / 4, 256 * 1024, true), zeros},
         {"a tag with a clip between the frames", clipInside, clipInside},
+        {"1 KB of junk in the middle", overwritten(vbr, middle + 100, 1024, true),
+         overwritten(vbr, middle + 100, 1024, false)},
     };
     for (const auto& [what, bytes, judged] : damaged) {
         Open(judged);
