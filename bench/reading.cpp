@@ -133,6 +133,38 @@ double CountingRatio(const host::PluginLibrary& library, const Path& path) {
     return TimeRatio([&] { host::OpenedFile(library, path); }, [&] { DecodeWithMpg123Alone(path); }, 3);
 }
 
+// Four gigabytes of zeros, as a download written into a file of its full size leaves it before any of it
+// came. The file system holds none of them.
+class ZeroFile {
+public:
+    ZeroFile() : path(std::filesystem::temp_directory_path() / "kelmp3-bench-zeros.mp3") {
+        const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        SetFilePointerEx(file, LARGE_INTEGER{.QuadPart = int64_t{4} << 30}, nullptr, FILE_BEGIN);
+        SetEndOfFile(file);
+        CloseHandle(file);
+    }
+    ~ZeroFile() { DeleteFileW(path.c_str()); }
+
+    const Path path;
+};
+
+// A host asks every plug-in about every file that it opens, so refusing any file is to take no longer
+// than opening a short one does.
+double SniffingRatio(const host::PluginLibrary& library, const Path& zeros, const Path& shorter) {
+    const auto plugin = library.Create<IReaderPlugin>();
+    const auto sniff = [&] {
+        const HANDLE file =
+            CreateFileW(zeros.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        uint8_t first[1024];
+        DWORD size = 0;
+        ReadFile(file, first, sizeof first, &size, nullptr);
+        if (plugin->Sniff(file, first, static_cast<int32_t>(size)) == S_OK) throw std::runtime_error("zeros sniffed");
+        CloseHandle(file);
+    };
+    return TimeRatio(
+        sniff, [&] { host::OpenedFile(library, shorter); }, 20);
+}
+
 double MemoryHeld(const host::PluginLibrary& library, const Path& path) {
     const double before = test::HeapBytesInUse();
     const host::OpenedFile file(library, path);
@@ -158,6 +190,9 @@ void RunReading() {
            OpeningRatio(library, headedHour.path, headedMinute.path, MEDIA_OPEN_SEEK_INDEX), 2);
     Report("opening an hour without a header frame / mpg123 alone decoding it", CountingRatio(library, hour.path),
            0.05);
+    const ZeroFile zeros;
+    Report("sniffing 4 GB of zeros / opening a minute with a header frame",
+           SniffingRatio(library, zeros.path, headedMinute.path), 1);
     Report("memory held for an hour / for a minute", MemoryHeld(library, hour.path) / MemoryHeld(library, minute.path),
            1.01);
 }

@@ -3,11 +3,9 @@
 
 #include "sdk/iid.h"
 
-// How a file's length is worked out.
+// How a file's length was worked out: counted frame by frame, or else (0) taken from its header frame.
 enum Mp3LengthMode : uint32_t {
     MP3_LENGTH_EXACT = 0x1,
-    MP3_LENGTH_ESTIMATE_WITH_BYTES = 0x4,
-    MP3_LENGTH_ESTIMATE = 0x8,
 };
 
 #pragma pack(push, 2)

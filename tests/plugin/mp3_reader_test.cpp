@@ -17,10 +17,10 @@ using namespace std::string_view_literals;
 using Texts = std::map<std::string, std::wstring>;
 
 // As ours: it counts itself among the frames, and without an extension. A byte count of 0 is left out.
-Bytes XingFrameOf(uint8_t frames, uint32_t bytes = 0) {
+Bytes XingFrameOf(uint32_t frames, uint32_t bytes = 0) {
     Bytes frame = SilentFrame();
-    Bytes fields = ToBytes("Xing") + Bytes{0, 0, 0, uint8_t(bytes ? 3 : 1), 0, 0, 0, frames};
-    if (bytes) fields = fields + Bytes{uint8_t(bytes >> 24), uint8_t(bytes >> 16), uint8_t(bytes >> 8), uint8_t(bytes)};
+    Bytes fields = ToBytes("Xing") + BigEndian32(bytes ? 3 : 1) + BigEndian32(frames);
+    if (bytes) fields = fields + BigEndian32(bytes);
     std::ranges::copy(fields, frame.begin() + 36);
     return frame;
 }
@@ -103,20 +103,36 @@ TEST_F(Reader, TakesTheFirstOfTwoTagsInARowAndPlaysWhatFollowsThem) {
     EXPECT_EQ(info.Length(), 100 * 1152);
 }
 
-// Without a byte count nothing shows whether the frame count is of these frames.
-TEST_F(Reader, TrustsAHeadersFrameCountUnlessItIsAPlaceholderOrStatesNoBytes) {
-    const auto held = static_cast<uint32_t>(SilentFrame().size() * (frames.size() + 1));
-    EXPECT_EQ(Open(XingFrameOf(1, held) + Join(frames)).Length(), 100 * 1152);
-    EXPECT_EQ(Open(XingFrameOf(3) + Join(frames)).Length(), 100 * 1152);
-    EXPECT_EQ(Open(XingFrameOf(3, held) + Join(frames)).Length(), 2 * 1152);
-    Bytes pcm(100000);
+// A file of a few megabytes is counted whatever its header frame says: that is quick, and sees damage that
+// nothing else would. A longer one is taken at its header frame's word where the counts fit the bytes, the
+// file ends in whole frames, and every look into it finds frames. Here the frame counts one frame short,
+// which shows whose word the length is.
+TEST_F(Reader, TakesTheLengthOfALongFileFromAHeaderFrameThatDescribesIt) {
+    const auto held = [](const Frames& frames) { return static_cast<uint32_t>(Join(frames).size() + 384); };
+    for (const uint32_t count : {1u, 3u, 100u})
+        EXPECT_EQ(Open(XingFrameOf(count, held(frames)) + Join(frames)).Length(), 100 * 1152);
+    EXPECT_EQ(Open(XingFrameOf(100) + Join(frames)).Length(), 100 * 1152);
+
+    constexpr int kLong = 25000;  // 9.6 MB.
+    const Frames many(kLong, SilentFrame());
+    const Bytes header = XingFrameOf(kLong, held(many));
+    EXPECT_EQ(Open(header + Join(many)).Length(), (kLong - 1) * 1152);
+    const auto zeroed = [&](int first, int count) {
+        Frames damaged = many;
+        std::fill_n(damaged.begin() + first, count, Bytes(SilentFrame().size()));
+        return header + Join(damaged);
+    };
+    EXPECT_EQ(Open(zeroed(kLong * 7 / 10, kLong - kLong * 7 / 10)).Length(), kLong * 7 / 10 * 1152);
+    EXPECT_EQ(Open(zeroed(kLong / 2, 683)).Length(), (kLong - 683) * 1152);
+    EXPECT_EQ(Open(XingFrameOf(2'000'000'000, held(many)) + Join(many)).Length(), kLong * 1152);
+
+    // What the reader delivers ends where the length does.
+    Open(header + Join(many));
+    Bytes pcm(4);
     uint32_t read = 0;
+    EXPECT_EQ(reader->Seek(int64_t{kLong - 1} * 1152 + 1), E_END_OF_DATA);
+    EXPECT_EQ(reader->Seek(int64_t{kLong - 1} * 1152 - 1), S_OK);
     EXPECT_EQ(reader->Read(pcm.data(), pcm.size(), &read), S_OK);
-    EXPECT_EQ(read, 2u * 1152 * 4);
-    EXPECT_EQ(reader->Read(pcm.data(), pcm.size(), &read), E_END_OF_DATA);
-    EXPECT_EQ(reader->Seek(2 * 1152 + 1), E_END_OF_DATA);
-    EXPECT_EQ(reader->Seek(0), S_OK);
-    EXPECT_EQ(reader->Seek(2 * 1152), S_OK);
     EXPECT_EQ(reader->Read(pcm.data(), 1, &read), E_END_OF_DATA);
 }
 

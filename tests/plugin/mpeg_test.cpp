@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/file.h"
+#include "plugin/mpeg/audio_extent.h"
 #include "plugin/mpeg/file_scan.h"
 #include "plugin/mpeg/seek_index.h"
 #include "plugin/mpeg/vbr_info.h"
@@ -103,30 +104,77 @@ TEST_F(FileScan, TakesForAudioOnlyWhatARunOfFramesShowsToBeAudio) {
         {"a frame that the end cuts short after padding", Bytes(5000) + Bytes(frame.begin(), frame.end() - 10), 5000},
         {"a broken run after padding", Bytes(5000) + frame + junk, std::nullopt},
         {"the run after a broken one", frame + frame + junk + Repeat(frame, 4), 2 * frame.size() + junk.size()},
+        {"a frame of another format before a run", EmptyFrame(48000, 9) + Repeat(frame, 4),
+         EmptyFrame(48000, 9).size()},
+        {"a run of frames of two formats", Repeat(frame + EmptyFrame(48000, 9), 3), std::nullopt},
+        {"frames after a tag that holds frames", Id3TagBytes(Repeat(frame, 5)) + Repeat(frame, 4),
+         Id3TagBytes(Repeat(frame, 5)).size()},
     };
     for (const auto& [what, bytes, first] : cases) {
-        const std::optional<FileFrame> found = FindFirstAudioFrame(FileOf(bytes), 0, bytes.size());
+        FileWindow window(bytes);
+        const std::optional<FileFrame> found = FindFirstAudioFrame(window, 0, bytes.size());
         EXPECT_EQ(found ? std::optional<size_t>(found->offset) : std::nullopt, first) << what;
     }
+    // Where more bytes are to come, as at a stream's start, the end vouches for nothing.
+    const Bytes two = junk + Repeat(frame, 2);
+    FileWindow window(two);
+    EXPECT_FALSE(FindFirstAudioFrame(window, 0, two.size(), false));
 }
 
-TEST_F(FileScan, TellsALastFrameCutShortFromOtherBytes) {
+// Taggers' padding and tags are passed over, but only so far: a look that answers for every file stays short.
+TEST(AudioExtent, PassesOverTagsAndPaddingWithinALimit) {
     const Bytes frame = EmptyFrame(44100, 9);
-    const Bytes whole = Repeat(frame, 5);
+    const Bytes tag = Id3TagBytes(Bytes(100));
     const struct {
         const char* what;
         Bytes bytes;
-        bool cut;
+        std::optional<int64_t> audio;
     } cases[] = {
-        {"whole frames", whole, false},
-        {"a frame cut short", whole + Bytes(frame.begin(), frame.end() - 10), true},
-        {"a frame of another format cut short", whole + Bytes(200, 0xFF), false},
-        {"junk", whole + NoiseBytes(200, 3), false},
+        {"frames", frame, 0},
+        {"two tags and padding", tag + Bytes(300) + tag + frame, 2 * tag.size() + 300},
+        {"padding to the limit", Bytes(1000) + frame, 1000},
+        {"padding beyond it", Bytes(1001) + frame, std::nullopt},
+        {"only padding", Bytes(500), std::nullopt},
+        {"a tag that ends beyond the bytes", Bytes(tag.begin(), tag.end() - 1), std::nullopt},
     };
-    for (const auto& [what, bytes, cut] : cases) {
-        const HANDLE file = FileOf(bytes);
-        EXPECT_EQ(EndsInCutFrame(file, FindLastFrame(file, 0, bytes.size()), bytes.size()), cut) << what;
+    for (const auto& [what, bytes, audio] : cases) {
+        FileWindow window(bytes);
+        EXPECT_EQ(SkipTagsAndPadding(window, 0, 1000), audio) << what;
     }
+}
+
+// The counts of a header frame, judged against the bytes that follow it, as a file's and a stream's are.
+TEST(AudioExtent, JudgesWhatAHeaderFrameIsWorth) {
+    const MpegFrameHeader first = MakeLayer3Header(44100, 9, MPEG_MODE_STEREO);
+    const auto layout = [&](int32_t frames, std::optional<int32_t> bytes, bool countsItself = false) {
+        AudioLayout layout;
+        layout.firstFrame.header = first;
+        layout.xing = XingFrameInfo{.flags = XING_HAS_FRAMES | (bytes ? XING_HAS_BYTES : 0u),
+                                    .frames = frames,
+                                    .bytes = bytes.value_or(0),
+                                    .countsItself = countsItself};
+        return layout;
+    };
+    using enum HeaderFrameWorth;
+    constexpr int64_t kUnknown = -1;
+    const struct {
+        const char* what;
+        AudioLayout layout;
+        int64_t held;
+        HeaderFrameWorth worth;
+    } cases[] = {
+        {"counts that the bytes hold", layout(1000, 417000), 417000, kSound},
+        {"a save broken off", layout(1, 417000), 417000, kNone},
+        {"a download cut short", layout(1000, 417000), 300000, kNone},
+        {"joined to more", layout(1000, 417000), 500000, kNone},
+        {"the start of a file beyond what a byte count can say", layout(1000, 417000), 4'400'000'000, kNone},
+        {"more frames than the bytes could hold", layout(2'000'000'000, 66000, true), 66000, kNone},
+        {"more frames than the bytes it states", layout(2'000'000'000, 66000, true), kUnknown, kNone},
+        {"fewer than the bytes could hold", layout(10, 417000), 417000, kNone},
+        {"no byte count", layout(1000, std::nullopt), 417000, kUnchecked},
+        {"a stream of unknown length", layout(1000, 417000), kUnknown, kUnchecked},
+    };
+    for (const auto& [what, frame, held, worth] : cases) EXPECT_EQ(JudgeHeaderFrame(frame, held), worth) << what;
 }
 
 TEST_F(FileScan, FindsBothTags) {
@@ -137,22 +185,46 @@ TEST_F(FileScan, FindsBothTags) {
     EXPECT_EQ(std::tuple(start, end, flags), std::tuple(1010, 1010 + 417, 3u));
 }
 
-TEST_F(FileScan, CountsFramesOrExtrapolatesWhileTheBitRateHoldsStill) {
-    const Bytes slow = EmptyFrame(48000, 9), fast = EmptyFrame(48000, 13);
-    const Bytes lateChange = Repeat(slow, 200) + Bytes(3000) + Repeat(fast, 50);
-    bool changed = false;
-    EXPECT_EQ(CountSamplesExact(FileOf(lateChange), 0, SCAN_RESYNC, &changed), 250 * 1152);
-    EXPECT_TRUE(changed);
-    EXPECT_EQ(CountSamplesExact(file.Get(), 0, 0, &changed), 200 * 1152);
-    // At the first frame's rate the junk weighs 7.8 frames, and an estimate is of whole frames.
-    EXPECT_EQ(EstimateSampleCount(file.Get(), 0, lateChange.size(), SCAN_RESYNC, &changed), (300 + 8) * 1152);
-    EXPECT_FALSE(changed);
+// ID3v2.4 lets a tag be appended after the audio, with a footer that gives its size.
+TEST_F(FileScan, FindsTheAudiosEndBeforeAnAppendedTag) {
+    constexpr uint8_t kHasFooter = 0x10;
+    const Bytes audio = Repeat(EmptyFrame(44100, 9), 3);
+    Bytes appended = Id3TagBytes(Id3TextBytes("TIT2", "Appended"), kHasFooter, 4);
+    appended = appended + ToBytes("3DI") + Bytes(appended.begin() + 3, appended.begin() + 10);
+    for (const Bytes& after : {appended, appended + Id3v1Tag("", "")}) {
+        const Bytes bytes = audio + after;
+        int64_t end = bytes.size();
+        DetectTags(FileOf(bytes), end, nullptr, nullptr);
+        EXPECT_EQ(FindAudioEnd(file.Get(), 0, end), std::ssize(audio));
+    }
+}
 
-    const Bytes earlyChange = slow + Repeat(fast, 200) + Bytes(10);
-    int64_t bytes = 0;
-    EXPECT_EQ(EstimateSampleCountWithBytes(FileOf(earlyChange), 0, earlyChange.size(), 0, &changed, &bytes),
-              201 * 1152);
-    EXPECT_EQ(bytes, earlyChange.size() - 10);
+// As the decoder does: junk and tags are passed over, frames inside a tag too, and so are fewer frames of
+// another format than begin a run; a run of them ends the count.
+TEST_F(FileScan, CountsTheFramesThatTheDecoderPlays) {
+    const Bytes slow = EmptyFrame(48000, 9), fast = EmptyFrame(48000, 13), other = EmptyFrame(44100, 9);
+    const Bytes clip = Id3TagBytes(Id3TextBytes("TIT2", "Clip") + Repeat(slow, 8));
+    const struct {
+        const char* what;
+        Bytes bytes;
+        uint32_t flags;
+        int frames;
+        bool bitrateChanged;
+    } cases[] = {
+        {"junk between two bit rates", Repeat(slow, 200) + Bytes(3000) + Repeat(fast, 50), SCAN_RESYNC, 250, true},
+        {"junk, without resync", Repeat(slow, 200) + Bytes(3000) + Repeat(fast, 50), 0, 200, false},
+        {"two frames of another rate", Repeat(slow, 20) + Repeat(other, 2) + Repeat(slow, 30), SCAN_RESYNC, 50, false},
+        {"three frames of another rate", Repeat(slow, 20) + Repeat(other, 3) + Repeat(slow, 30), SCAN_RESYNC, 50,
+         false},
+        {"a change of rate", Repeat(slow, 20) + Repeat(other, 4) + Repeat(slow, 30), SCAN_RESYNC, 20, false},
+        {"a tag that holds frames, between frames", Repeat(slow, 20) + clip + Repeat(slow, 30), SCAN_RESYNC, 50, false},
+        {"a tag that holds frames, at the end", Repeat(slow, 20) + clip, SCAN_RESYNC, 20, false},
+    };
+    for (const auto& [what, bytes, flags, frames, bitrateChanged] : cases) {
+        const FrameCount count = CountFrames(FileOf(bytes), 0, bytes.size(), flags);
+        EXPECT_EQ(std::pair(count.samples, count.bitrateChanged), std::pair(int64_t{frames} * 1152, bitrateChanged))
+            << what;
+    }
 }
 
 TEST(StreamScan, RecognisesPatternsOfFrames) {

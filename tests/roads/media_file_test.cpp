@@ -52,7 +52,7 @@ TEST_F(MediaFile, SniffingAcceptsMpeg1And2Layer3AfterAnyTag) {
 }
 
 // A host reads the first kilobyte and sniffs before it opens anything; the reader plays on past a
-// tagger's padding, however long, and a second tag, and past padding at the start of a file without a tag,
+// tagger's padding, up to a megabyte, and a second tag, and past padding at the start of a file without a tag,
 // and so must the sniffer, but refuse as before what follows them, and any other bytes before the audio.
 TEST_F(MediaFile, SniffingLooksPastPaddingAndFurtherTagsToTheFramesThatTheReaderPlays) {
     const Bytes lame = MakeLameMp3({"-V2"}, 44100, 2, 1);
@@ -84,6 +84,9 @@ TEST_F(MediaFile, SniffingLooksPastPaddingAndFurtherTagsToTheFramesThatTheReader
         {"padding before MPEG-2.5", tag + Bytes(200) + mpeg25, E_FILE_OPEN},
         {"padding before free format", tag + Bytes(200) + freeFormat, E_FILE_OPEN},
         {"padding alone", tag + Bytes(200), E_FILE_OPEN},
+        // A look that answers for every file stays short: taggers pad with a few kilobytes.
+        {"a megabyte of padding", tag + Bytes(1 << 20) + lame, S_OK},
+        {"more than a megabyte of padding", tag + Bytes((1 << 20) + 1) + lame, E_FILE_OPEN},
     };
     for (const auto& [what, file, expected] : cases) {
         WriteBytes(path, file);

@@ -4,6 +4,7 @@
 #include "tests/support/case_trace.h"
 #include "tests/support/failing_write.h"
 #include "tests/support/id3_bytes.h"
+#include "tests/support/reading.h"
 #include "tests/support/saving.h"
 #include "tests/support/tools.h"
 
@@ -655,6 +656,11 @@ while at + 8 <= len(data):
         StripTags();
         EXPECT_EQ(Load().markers, second);
     }
+
+    // Where the audio begins well after the tag, the rate is that of the first frame that the reader plays.
+    WriteBytes(path, Id3TagBytes(Id3TextBytes("TIT2", "Padded")) + Bytes(20000) + MakeLameMp3({"-b128"}, 48000, 2, 2));
+    ASSERT_EQ(saver.CreateWriter(path, nullptr, Document({.markers = second}).Get())->UpdateTags(44100), S_OK);
+    EXPECT_EQ(cuePositions(), "48000\n");
 }
 
 TEST_F(MetadataRoad, AnUpdateWithoutMarkersLeavesNoSidecar) {

@@ -1,3 +1,4 @@
+#include "foundation/bytes.h"
 #include "foundation/time_units.h"
 #include "host/opened_file.h"
 #include "sdk/fourcc.h"
@@ -236,6 +237,8 @@ TEST(Network, AStreamOfACutJoinedOrRepairedFileStatesNoLengthThatItDoesNotDelive
     const Bytes cbr = test::MakeLameMp3({"-b128"}, 44100, 2, 6);
     const auto cut = [](const Bytes& bytes) { return Bytes(bytes.begin(), bytes.end() - 300); };
     const Bytes vbrfixed = test::RebuiltByVbrfix(test::MakeLameMp3({"-t", "-V2"}, 44100, 2, 6));
+    Bytes countless = vbr;
+    StoreBe<uint32_t>(&countless[36 + 8], 2'000'000'000);
     struct Case {
         std::string name;
         Bytes bytes;
@@ -250,6 +253,9 @@ TEST(Network, AStreamOfACutJoinedOrRepairedFileStatesNoLengthThatItDoesNotDelive
     std::vector<Case> cases = {
         {"lame -V2", vbr},
         {"lame -V2 behind a tag", MakeTag(3000) + vbr},
+        {"lame -V2 behind two tags", MakeTag(3000) + MakeTag(5000) + vbr},
+        // More frames than its bytes could hold, whatever the stream's length.
+        {"a frame count of two thousand million", countless, {}, false, {}, 0, true},
         {"ffmpeg's Xing frame", MakeMp3({.kilobits = 0, .seconds = 6, .xing = true})},
         {"lame -V2, cut", cut(vbr), vbr, true},
         {"lame -b128, cut", cut(cbr), cbr, true},
@@ -674,14 +680,14 @@ TEST(Network, TheDurationComesFromAXingFrameOrElseFromTheTag) {
 
     Bytes vbr = MakeMp3({.kilobits = 0, .seconds = 0.3, .xing = true});
     ASSERT_EQ(std::string(&vbr[36], &vbr[40]), "Xing");
-    vbr[46] = 1000 / 256;
-    vbr[47] = 1000 % 256;
+    vbr[46] = 0;
+    vbr[47] = 20;
     const LoopbackServer xing(tag + vbr);
     Listener counted;
     ASSERT_EQ(counted.Open(xing.Url()), S_OK);
     // The count no longer matches the checksum of ffmpeg's extension, as after a repair tool that counts
     // the header frame too.
-    EXPECT_EQ(DurationOf(counted), SamplesToTime(999 * 1152, 44100));
+    EXPECT_EQ(DurationOf(counted), SamplesToTime(19 * 1152, 44100));
 }
 
 TEST(Network, TheOpenSideHandsOutAFactoryToo) {

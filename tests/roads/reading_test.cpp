@@ -426,6 +426,86 @@ TEST_F(Reading, StatesTheLengthThatItDeliversWhateverThePiecesAndWhateverComesFi
     for (const auto& [what, bytes, played] : cases) ExpectToPlayAsMpg123Does(bytes, what, played);
 }
 
+// A header frame is of the file that was written, and says nothing of what became of it since: a download
+// written into a file of its full size, zeros or junk over some of it, frames of another format or tags
+// between its frames, or more than four gigabytes of frames after them. Where the file doesn't end in its
+// frames, or a look into it finds none, the frames are counted.
+TEST_F(Reading, StatesWhatPlaysWhateverBecameOfAFileSinceItsHeaderFrameWasWritten) {
+    const Bytes vbr = MakeLameMp3({"-V2"}, 48000, 2, 20);
+    const auto overwritten = [](Bytes bytes, size_t from, size_t count, bool noise) {
+        const Bytes over = noise ? NoiseBytes(count, 9) : Bytes(count);
+        std::ranges::copy(over, bytes.begin() + from);
+        return bytes;
+    };
+    const auto walked = WalkFrames(vbr);
+    const size_t middle = walked[walked.size() / 2].offset;
+    // Our own VBRI frame over frames of a variable bit rate.
+    const Frames frames = SplitFrames(MakeMp3({48000, 2, 0, 20}));
+    const Bytes vbri = VbriFrameFor(frames, 1152, kVbriDelay) + Join(frames);
+    // The same frames under a Xing frame without an extension, as ours is, counting two thousand million.
+    Bytes countless = WithoutExtension(MakeLameMp3({"-V2"}, 44100, 2, 3), true);
+    StoreBe<uint32_t>(&countless[36 + 8], 2'000'000'000);
+    StoreBe<uint32_t>(&countless[36 + 12], countless.size());
+    // Two frames of 44100 Hz at 8 % of the frames are damage, which is passed over.
+    const size_t at = walked[walked.size() * 8 / 100].offset;
+    const Bytes at44100 = MakeLameMp3({"-t", "-V2"}, 44100, 2, 1);
+    const auto other = WalkFrames(at44100);
+    const Bytes twoFrames(at44100.begin() + other[10].offset, at44100.begin() + other[12].offset);
+    // A tag that holds a clip of MP3 in an object, between the frames, and one appended that holds frames
+    // in a private frame.
+    const Bytes clip = MakeLameMp3({"-V2"}, 48000, 2, 3);
+    const Bytes object = Id3TagBytes(Id3FrameBytes("GEOB", Bytes{0} + ToBytes("audio/mpeg") + Bytes(3) + clip));
+    const Bytes privateFrames(clip.begin() + WalkFrames(clip)[1].offset, clip.begin() + WalkFrames(clip)[9].offset);
+    const Bytes appended = Id3TagBytes(Id3FrameBytes("PRIV", ToBytes("frames") + Bytes(1) + privateFrames), 0, 4);
+    const struct {
+        std::string what;
+        Bytes bytes;
+        Bytes played = {};
+    } cases[] = {
+        {"its last 30 % zeros", overwritten(vbr, vbr.size() * 7 / 10, vbr.size() - vbr.size() * 7 / 10, false)},
+        {"its last 4 KB zeros", overwritten(vbr, vbr.size() - 4096, 4096, false)},
+        {"its last 1 KB junk", overwritten(vbr, vbr.size() - 1024, 1024, true)},
+        {"a frame count that the bytes can't hold", countless},
+        {"two frames of another rate",
+         Bytes(vbr.begin(), vbr.begin() + at) + twoFrames + Bytes(vbr.begin() + at, vbr.end()), vbr},
+        {"a tag with frames appended", vbr + appended},
+    };
+    for (const auto& [what, bytes, played] : cases) ExpectToPlayAsMpg123Does(bytes, what, played);
+
+    // After bytes that aren't frames mpg123 starts its decoder afresh, and differs from us in the first
+    // samples: it judges the length alone. It may give up in junk, whatever its limit, so zeros in the same
+    // place tell what it would play.
+    const Bytes zeros = overwritten(vbr, vbr.size() / 4, 256 * 1024, false);
+    const Bytes clipInside = Bytes(vbr.begin(), vbr.begin() + middle) + object + Bytes(vbr.begin() + middle, vbr.end());
+    const struct {
+        const char* what;
+        Bytes bytes;
+        Bytes judged;
+    } damaged[] = {
+        {"256 KB of zeros inside", zeros, zeros},
+        {"256 KB of junk inside", overwritten(vbr, vbr.size() / 4, 256 * 1024, true), zeros},
+        {"a tag with a clip between the frames", clipInside, clipInside},
+        {"1 KB of junk in the middle", overwritten(vbr, middle + 100, 1024, true),
+         overwritten(vbr, middle + 100, 1024, false)},
+    };
+    for (const auto& [what, bytes, judged] : damaged) {
+        Open(judged);
+        const int64_t played = std::ssize(DecodeWithMpg123(path));
+        const OpenedFile file = Open(bytes);
+        EXPECT_EQ(file.Length() * 2, played) << what;
+        const Pcm ours = ReadAll(file);
+        EXPECT_EQ(std::ssize(ours), played) << what;
+        ExpectRandomReadsMatch(file, ours);
+    }
+
+    // mpg123 plays a VBRI frame as a frame of silence, and passes over no delay.
+    const OpenedFile file = Open(overwritten(vbri, vbri.size() * 7 / 10, vbri.size() - vbri.size() * 7 / 10, false));
+    EXPECT_EQ(file.Length() * 2, std::ssize(DecodeWithMpg123(path)) - 2 * (1152 + kVbriDelay));
+    const Pcm ours = ReadAll(file);
+    EXPECT_EQ(std::ssize(ours), file.Length() * 2);
+    ExpectRandomReadsMatch(file, ours);
+}
+
 // At this rate decoders differ over the band that lines 330 and 331 belong to, and ffmpeg loses most of
 // a tone that lies in them. So the judge is the sound that was encoded.
 TEST_F(Reading, GivesBackAToneAtTheDisputedBandEdgeOf24000Hz) {

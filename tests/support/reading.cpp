@@ -102,9 +102,10 @@ Bytes RemuxedByFfmpeg(const Bytes& file) {
     return ReadBytes(folder / "out.mp3");
 }
 
-// mpg123 writes its raw output in the machine's order, which is ours.
+// mpg123 writes its raw output in the machine's order, which is ours. Unlimited, it searches past junk
+// of any length for the frames after it, as we do.
 Pcm DecodeWithMpg123(const Path& path) {
-    const std::string raw = RunTool({"mpg123", "--quiet", "--no-gapless", "-s", path});
+    const std::string raw = RunTool({"mpg123", "--quiet", "--no-gapless", "--resync-limit", "-1", "-s", path});
     Pcm samples(raw.size() / sizeof(int16_t));
     std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(int16_t));
     return samples;

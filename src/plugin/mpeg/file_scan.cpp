@@ -9,7 +9,6 @@ namespace {
 
 constexpr int kId3v1Bytes = 128;
 constexpr size_t kId3v2HeaderBytes = 10;
-constexpr uint8_t kId3v24FooterFlag = 0x10;
 
 constexpr int kApeFooterBytes = 32;
 constexpr uint32_t kApeHasHeaderFlag = 0x80000000;
@@ -19,15 +18,6 @@ constexpr int kLyrics3v1MaxBytes = 5100 + 11;
 constexpr int kMaxTrailingTags = 8;
 // Enough for the walk to fall into step with the frames before the last one.
 constexpr int64_t kTailBytes = 4 * kMaxFrameBytes;
-// Four valid headers in a row, each where the frame before ends, come by chance once in about 10^15
-// positions of random bytes.
-constexpr int kAudioRunFrames = 4;
-// Looks spread evenly over the audio for a piece of another format. Each is one small read, and together
-// they find any piece longer than a hundredth of the file.
-constexpr int kFormatLooks = 100;
-// A look passes over up to a frame's length to the next run of frames, which must fit in what it reads.
-constexpr int64_t kLookBytes = (kAudioRunFrames + 1) * kMaxFrameBytes;
-
 // Where the tag that ends at `end` begins, or `end` when there is none.
 int64_t StartOfApeTag(HANDLE file, int64_t end) {
     uint8_t footer[kApeFooterBytes];
@@ -39,6 +29,17 @@ int64_t StartOfApeTag(HANDLE file, int64_t end) {
     uint8_t mark[8];
     if (size < kApeFooterBytes || start < 0 || !ReadExactlyAt(file, start, mark)) return end;
     return start == end - size || HasTextAt(mark, 0, "APETAGEX") ? start : end;
+}
+
+// An appended ID3v2 tag ends in a footer that gives its size.
+int64_t StartOfAppendedId3v2Tag(HANDLE file, int64_t end) {
+    uint8_t footer[kId3v2HeaderBytes];
+    if (end < int64_t{kId3v2HeaderBytes} || !ReadExactlyAt(file, end - kId3v2HeaderBytes, footer) ||
+        !HasTextAt(footer, 0, "3DI"))
+        return end;
+    footer[0] = 'I', footer[1] = 'D', footer[2] = '3';
+    const int64_t start = end - Id3v2TagLength(footer);
+    return Id3v2TagLength(footer) != 0 && start >= 0 ? start : end;
 }
 
 int64_t StartOfLyrics3Tag(HANDLE file, int64_t end) {
@@ -73,101 +74,6 @@ bool FindHeader(ByteSpan bytes, size_t positions, MpegFrameHeader& header, size_
     return false;
 }
 
-// The reader's walks start at the first audio frame, whose layer, rate and channels the stream keeps: the
-// decoder ends at a frame of another. A header frame written before the audio may have other channels.
-constexpr uint32_t kScanAsPlayed = 0x100;
-
-bool IsPlayedOn(const MpegFrameHeader& first, const MpegFrameHeader& header) {
-    return header.layer == first.layer && FrameSampleRate(header) == FrameSampleRate(first) &&
-           FrameChannelCount(header) == FrameChannelCount(first);
-}
-
-struct WalkTotals {
-    FileFrame first;
-    int64_t samples = 0;
-    int64_t bytes = 0;
-    bool bitrateChanged = false;
-    bool formatChanged = false;  // The walk ended where the decoder does, at a frame of another format.
-};
-
-// Goes past `sampleLimit` only once the bit rate has changed. It counts the frames that the decoder will
-// find, since samples beyond a file's length are out of a host's reach.
-WalkTotals WalkFrames(HANDLE file, int64_t start, int64_t end, uint32_t flags, int64_t sampleLimit) {
-    WalkTotals totals;
-    totals.first.offset = start;
-    if (FAILED(ReadNextFrameHeader(file, totals.first.header, true, totals.first.offset))) return totals;
-    FileWindow window(file, end);
-    FrameWalker walker(window, totals.first.offset, FrameSync(totals.first.header));
-    FileFrame frame;
-    // The decoder leaves out a last frame that the file cuts short.
-    while ((totals.samples < sampleLimit || totals.bitrateChanged) &&
-           walker.Next(frame, flags & SCAN_RESYNC ? kAnyJunk : 0) && frame.End() <= end) {
-        if ((flags & kScanAsPlayed) && !IsPlayedOn(totals.first.header, frame.header)) {
-            totals.formatChanged = true;
-            break;
-        }
-        totals.bitrateChanged |= FrameBitrate(frame.header) != FrameBitrate(totals.first.header);
-        totals.samples += frame.header.samples;
-        totals.bytes += frame.header.length;
-    }
-    return totals;
-}
-
-enum class RunEnd { kFrames, kBroken, kAtEnd, kCutByEnd };
-
-struct FrameRun {
-    int frames = 1;
-    RunEnd end = RunEnd::kFrames;
-};
-
-// Up to kAudioRunFrames frames from `frame` on. A download may break off inside the next header, too.
-FrameRun FollowRun(FileWindow& window, FileFrame frame, int64_t end) {
-    FrameRun run;
-    for (; run.frames < kAudioRunFrames; ++run.frames) {
-        if (frame.End() + kFrameHeaderBytes > end) {
-            run.end = frame.End() == end ? RunEnd::kAtEnd : RunEnd::kCutByEnd;
-            return run;
-        }
-        MpegFrameHeader next;
-        if (!ParseFrameHeader(window.At(frame.End(), kFrameHeaderBytes), next)) {
-            run.end = RunEnd::kBroken;
-            return run;
-        }
-        frame = {next, frame.End()};
-    }
-    return run;
-}
-
-// Two frames that end exactly where the audio does are as unlikely to be chance as a longer run.
-bool IsRunOfAudio(const FrameRun& run, bool onlyZerosBefore) {
-    switch (run.end) {
-    case RunEnd::kFrames:
-        return true;
-    case RunEnd::kAtEnd:
-        return run.frames >= 2 || onlyZerosBefore;
-    case RunEnd::kCutByEnd:
-        return onlyZerosBefore;
-    case RunEnd::kBroken:
-        return false;
-    }
-    return false;
-}
-
-// The first frame from `from` on, and before `until`, that begins a run of audio. With `zerosVouch`, a
-// shorter run will do while nothing but zero bytes came before it.
-std::optional<FileFrame> FindRunOfAudio(FileWindow& window, int64_t from, int64_t until, int64_t end,
-                                        bool zerosVouch) {
-    bool onlyZerosBefore = zerosVouch;
-    for (FileFrame frame{{}, from}; frame.offset < until; ++frame.offset) {
-        const ByteSpan bytes = window.At(frame.offset, kFrameHeaderBytes);
-        if (bytes.size() < kFrameHeaderBytes) break;
-        if (ParseFrameHeader(bytes, frame.header) && IsRunOfAudio(FollowRun(window, frame, end), onlyZerosBefore))
-            return frame;
-        onlyZerosBefore &= bytes[0] == 0;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 HRESULT ReadNextFrameHeader(HANDLE file, MpegFrameHeader& header, bool resync, int64_t& offset) {
@@ -189,26 +95,10 @@ HRESULT FindFrameHeaderInBuffer(ByteSpan bytes, MpegFrameHeader& header, bool re
     return S_OK;
 }
 
-uint32_t Id3v2TagLength(ByteSpan bytes) {
-    if (bytes.size() < kId3v2HeaderBytes || !HasTextAt(bytes, 0, "ID3")) return 0;
-    const uint32_t size = bytes[6] << 21 | bytes[7] << 14 | bytes[8] << 7 | bytes[9];
-    const bool hasFooter = bytes[3] == 4 && (bytes[5] & kId3v24FooterFlag);
-    return size + kId3v2HeaderBytes * (hasFooter ? 2 : 1);
-}
-
-int64_t SkipId3v2Tags(HANDLE file, int64_t offset, int64_t end) {
-    uint8_t header[kId3v2HeaderBytes];
-    while (ReadExactlyAt(file, offset, header)) {
-        const uint32_t length = Id3v2TagLength(header);
-        if (length == 0 || offset + length >= end) break;
-        offset += length;
-    }
-    return offset;
-}
-
 int64_t FindAudioEnd(HANDLE file, int64_t start, int64_t end) {
     for (int tags = 0; tags < kMaxTrailingTags; ++tags) {
-        int64_t before = std::min(StartOfApeTag(file, end), StartOfLyrics3Tag(file, end));
+        int64_t before =
+            std::min({StartOfApeTag(file, end), StartOfLyrics3Tag(file, end), StartOfAppendedId3v2Tag(file, end)});
         uint8_t mark[3];
         if (before == end && end >= kId3v1Bytes && ReadExactlyAt(file, end - kId3v1Bytes, mark) &&
             HasTextAt(mark, 0, "TAG"))
@@ -241,11 +131,6 @@ bool DetectTags(HANDLE file, int64_t& audioEnd, int64_t* audioStart, uint32_t* t
     return found;
 }
 
-std::optional<FileFrame> FindFirstAudioFrame(HANDLE file, int64_t start, int64_t end) {
-    FileWindow window(file, end);
-    return FindRunOfAudio(window, start, end, end, true);
-}
-
 std::optional<FileFrame> FindLastFrame(HANDLE file, int64_t start, int64_t end) {
     FileWindow window(file, end);
     FrameWalker walker(window, std::max(start, end - kTailBytes), {});
@@ -254,66 +139,23 @@ std::optional<FileFrame> FindLastFrame(HANDLE file, int64_t start, int64_t end) 
     return last;
 }
 
+// The walk starts at the first audio frame, whose layer, rate and channels the stream keeps: the decoder
+// ends where a run of frames of another begins, and passes over fewer, as over other damage. The walk
+// counts the frames that the decoder will find, since samples beyond a file's length are out of a host's
+// reach, and leaves out a last frame that the file cuts short, as the decoder does.
 FrameCount CountFrames(HANDLE file, int64_t start, int64_t end, uint32_t flags) {
-    const WalkTotals totals = WalkFrames(file, start, end, flags | kScanAsPlayed, INT64_MAX);
-    return {totals.samples, totals.bytes, totals.bitrateChanged};
-}
-
-// Up to where the decoder is fed.
-int64_t CountSamplesExact(HANDLE file, int64_t start, uint32_t flags, bool* bitrateChanged) {
-    int64_t end = GetFileSize64(file);
-    DetectTags(file, end, nullptr, nullptr);
-    const FrameCount count = CountFrames(file, start, FindAudioEnd(file, start, end), flags);
-    if (bitrateChanged) *bitrateChanged = count.bitrateChanged;
-    return count.samples;
-}
-
-// Where the walk met no change, the size tells the length, provided that the file ends in frames like the
-// first: joined files of another rate or channels, or junk at the end, are only measured by a walk. Opening
-// stays as quick for a long file as for a short one wherever the format holds.
-int64_t EstimateSampleCountWithBytes(HANDLE file, int64_t start, int64_t end, uint32_t flags, bool* bitrateChanged,
-                                     int64_t* bytes) {
-    WalkTotals totals = WalkFrames(file, start, end, flags, kEstimateSamples);
-    if (!totals.bitrateChanged && !totals.formatChanged && totals.samples > 0) {
-        const std::optional<FileFrame> last = FindLastFrame(file, start, end);
-        if (last && IsPlayedOn(totals.first.header, last->header)) {
-            totals.bytes = last->End() - start;
-            totals.samples = ExtrapolateSampleCount(totals.bytes, totals.first.header);
-        } else {
-            totals = WalkFrames(file, start, end, flags | kScanAsPlayed, INT64_MAX);
-        }
+    FrameCount count;
+    FileFrame first{{}, start};
+    if (FAILED(ReadNextFrameHeader(file, first.header, true, first.offset))) return count;
+    FileWindow window(file, end);
+    FrameWalker walker(window, first.offset, FrameSync(first.header));
+    for (FileFrame frame; walker.Next(frame, flags & SCAN_RESYNC ? kAnyJunk : 0) && frame.End() <= end;) {
+        if (!HaveSameFormat(first.header, frame.header)) break;
+        count.bitrateChanged |= FrameBitrate(frame.header) != FrameBitrate(first.header);
+        count.samples += frame.header.samples;
+        count.bytes += frame.header.length;
     }
-    if (bitrateChanged) *bitrateChanged = totals.bitrateChanged;
-    if (bytes) *bytes = totals.bytes;
-    return totals.samples;
-}
-
-int64_t EstimateSampleCount(HANDLE file, int64_t start, int64_t end, uint32_t flags, bool* bitrateChanged) {
-    return EstimateSampleCountWithBytes(file, start, end, flags | kScanAsPlayed, bitrateChanged, nullptr);
-}
-
-bool EndsInCutFrame(HANDLE file, const std::optional<FileFrame>& last, int64_t end) {
-    if (!last || last->End() >= end) return false;
-    uint8_t bytes[kFrameHeaderBytes];
-    MpegFrameHeader header;
-    return ReadExactlyAt(file, last->End(), bytes) && ParseFrameHeader(bytes, header) &&
-           HaveSameFormat(header, last->header) && last->End() + header.length > end;
-}
-
-bool EndsInFormatOf(const FileFrame& first, const std::optional<FileFrame>& last) {
-    return !last || IsPlayedOn(first.header, last->header);
-}
-
-// A look that lands in a tag or in junk finds no run, and tells nothing.
-bool HoldsFormatOf(HANDLE file, const FileFrame& first, int64_t end) {
-    const int64_t span = end - first.End();
-    for (int look = 1; look < kFormatLooks; ++look) {
-        const int64_t offset = first.End() + span * look / kFormatLooks;
-        FileWindow window(file, std::min(end, offset + kLookBytes));
-        const std::optional<FileFrame> frame = FindRunOfAudio(window, offset, offset + kMaxFrameBytes, end, false);
-        if (frame && !IsPlayedOn(first.header, frame->header)) return false;
-    }
-    return true;
+    return count;
 }
 
 std::optional<int64_t> CbrFrameNumber(const FileFrame& first, const FileFrame& frame) {
@@ -323,13 +165,4 @@ std::optional<int64_t> CbrFrameNumber(const FileFrame& first, const FileFrame& f
     const int64_t number = std::llround(distance / frameBytes);
     if (std::abs(distance - number * frameBytes) > kPaddingSlackBytes) return std::nullopt;
     return number;
-}
-
-// In whole frames, and in whole numbers: the padding bits let a constant bit rate's frames fall behind
-// their nominal size by up to a byte, and files joined end to end by a byte each.
-int64_t ExtrapolateSampleCount(int64_t bytes, const MpegFrameHeader& header) {
-    const int64_t frameBytesTimesRate = int64_t{FrameBitrate(header) / 8} * header.samples;
-    const int64_t sampleRate = FrameSampleRate(header);
-    if (bytes <= 0 || frameBytesTimesRate <= 0 || sampleRate <= 0) return 0;
-    return (bytes * sampleRate + frameBytesTimesRate / 2) / frameBytesTimesRate * header.samples;
 }

@@ -4,18 +4,24 @@
 #include "foundation/file.h"
 #include "plugin/mpeg/frame_sync.h"
 
-// A buffered view of a file up to `end`. It moves the file's position.
+#include <optional>
+
+// A buffered view of a file up to `end`, which moves the file's position, or of bytes in memory, such as
+// the first ones of a stream.
 class FileWindow {
 public:
     FileWindow(HANDLE file, int64_t end) : file_(file), end_(end) {}
+    explicit FileWindow(ByteSpan bytes) : end_(std::ssize(bytes)), memory_(bytes) {}
 
     // The bytes from `offset` on: at least `wanted`, unless the file ends first or can't be read.
     ByteSpan At(int64_t offset, size_t wanted);
     bool ReadFailed() const { return readFailed_; }
+    int64_t End() const { return end_; }
 
 private:
-    HANDLE file_;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
     int64_t end_;
+    std::optional<ByteSpan> memory_;
     int64_t start_ = 0;
     size_t size_ = 0;
     bool readFailed_ = false;

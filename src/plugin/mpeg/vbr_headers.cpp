@@ -153,24 +153,21 @@ bool IsVbrHeaderFrame(ByteSpan frame) {
     return ParseXingFrame(xing, frame, nullptr, false) || ParseVbriFrame(vbri, frame);
 }
 
-bool ReadXingFrameAt(int64_t& offset, HANDLE file, XingFrameInfo* info) {
-    uint8_t frame[kXingReadBytes];
-    size_t size = 0;
+bool ReadXingFrameAt(int64_t& offset, ByteSpan bytes, XingFrameInfo* info) {
     int length = 0;
     XingFrameInfo unwanted;
-    if (!SeekTo(file, offset) || !ReadUpTo(file, frame, size) ||
-        !ParseXingFrame(info ? *info : unwanted, {frame, size}, &length, true))
+    if (!ParseXingFrame(info ? *info : unwanted, bytes.first(std::min(bytes.size(), kXingReadBytes)), &length, true))
         return false;
     offset += length;
     return true;
 }
 
-bool ReadVbriFrameAt(HANDLE file, VbriFrameBlock* block, int64_t& offset) {
-    uint8_t frame[sizeof(VbriFrameBlock)];
+bool ReadVbriFrameAt(ByteSpan bytes, VbriFrameBlock* block, int64_t& offset) {
     VbriFrameBlock found;
-    if (!ReadExactlyAt(file, offset, frame) || !ParseVbriFrame(found, frame)) return false;
+    if (bytes.size() < sizeof(VbriFrameBlock) || !ParseVbriFrame(found, bytes.first(sizeof(VbriFrameBlock))))
+        return false;
     found.tableOffset += offset;
     if (block) *block = found;
-    offset += FrameLengthOrZero(frame);
+    offset += FrameLengthOrZero(bytes);
     return true;
 }

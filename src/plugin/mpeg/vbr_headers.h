@@ -100,6 +100,6 @@ std::optional<XingFrameInfo> FindXingHeader(ByteSpan frame);
 // Whether a frame is one that only describes the stream, a Xing, Info or VBRI frame, and so never plays.
 bool IsVbrHeaderFrame(ByteSpan frame);
 
-// Each moves `offset` past the frame when it finds one.
-bool ReadXingFrameAt(int64_t& offset, HANDLE file, XingFrameInfo* info);
-bool ReadVbriFrameAt(HANDLE file, VbriFrameBlock* block, int64_t& offset);
+// Each looks at the bytes from `offset` on, and moves `offset` past the frame when it finds one.
+bool ReadXingFrameAt(int64_t& offset, ByteSpan bytes, XingFrameInfo* info);
+bool ReadVbriFrameAt(ByteSpan bytes, VbriFrameBlock* block, int64_t& offset);

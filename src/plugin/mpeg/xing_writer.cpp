@@ -1,6 +1,7 @@
 #include "plugin/mpeg/xing_writer.h"
 
 #include "foundation/file.h"
+#include "plugin/mpeg/audio_extent.h"
 #include "plugin/mpeg/file_scan.h"
 
 namespace {
@@ -9,23 +10,24 @@ namespace {
 constexpr int kXingBitrateIndex = 3;
 constexpr size_t kXingFrameBytes = 156;
 
-// The first frame may be an earlier header frame, so the second one tells the format. S_FALSE: no frames.
+// The frame at `start` is the one that the header frame takes the place of, and counts as itself; the audio
+// is found and counted after it as the reader does, and gives the format. S_FALSE: no frames.
 HRESULT ScanStream(HANDLE file, int64_t start, XingFrameInfo& info, int& channels) {
-    MpegFrameHeader header;
-    int64_t offset = start;
-    if (FAILED(ReadNextFrameHeader(file, header, true, offset))) return S_FALSE;
-    offset += header.length;
-    if (!SeekTo(file, offset)) return E_FILE_READ;
-    RETURN_IF_FAILED(ReadNextFrameHeader(file, header, true, offset));
-    info.sampleRate = FrameSampleRate(header);
-    channels = FrameChannelCount(header);
-
-    int64_t end = GetFileSize64(file);
-    DetectTags(file, end, nullptr, nullptr);
-    int64_t bytes = 0;
-    const int64_t samples = EstimateSampleCountWithBytes(file, start, end, SCAN_RESYNC, nullptr, &bytes);
-    info.frames = static_cast<int32_t>(samples / Layer3SamplesPerFrame(kXingSampleRate));
-    info.bytes = static_cast<int32_t>(bytes);
+    uint8_t bytes[kFrameHeaderBytes];
+    MpegFrameHeader slot;
+    if (!ReadExactlyAt(file, start, bytes) || !ParseFrameHeader(bytes, slot)) return S_FALSE;
+    AudioLayout layout;
+    layout.dataEnd = GetFileSize64(file);
+    DetectTags(file, layout.dataEnd, nullptr, nullptr);
+    layout.dataEnd = FindAudioEnd(file, start, layout.dataEnd);
+    FileWindow window(file, layout.dataEnd);
+    if (FAILED(LocateAudioFrom(window, start + slot.length, layout))) return S_FALSE;
+    info.sampleRate = FrameSampleRate(layout.firstFrame.header);
+    channels = FrameChannelCount(layout.firstFrame.header);
+    const FrameCount count = CountFrames(file, layout.firstFrame.offset, layout.dataEnd, SCAN_RESYNC);
+    info.frames =
+        static_cast<int32_t>(std::min<int64_t>(count.samples / layout.firstFrame.header.samples + 1, INT32_MAX));
+    info.bytes = static_cast<int32_t>(std::min<int64_t>(layout.firstFrame.offset - start + count.bytes, INT32_MAX));
     return S_OK;
 }
 

@@ -6,7 +6,7 @@
 #include "foundation/strings.h"
 #include "foundation/time_units.h"
 #include "foundation/wave_format.h"
-#include "plugin/mpeg/file_scan.h"
+#include "plugin/mpeg/audio_extent.h"
 #include "plugin/mpeg/frame_sync.h"
 #include "plugin/mpeg/vbr_headers.h"
 #include "sdk/fourcc.h"
@@ -17,10 +17,14 @@ constexpr uint32_t kBlockSize = 8192;
 constexpr bool kTempCopy = false;
 // A download that is no longer than this is a server's excuse, not audio.
 constexpr size_t kLongestRefusal = 1152;
-// Room for the junk before the first frame, the longest frame, and the header that vouches for it.
+// What the probe first waits for: a few frames at the usual bit rates. It waits for more only where these
+// don't hold a whole run of frames, up to room for a few kilobytes of junk or zeros before the run.
 constexpr size_t kProbeBytes = 4096;
-static_assert(kProbeBytes >= kResyncPositions + FrameSync::kLookAhead);
-constexpr size_t kMinXingBytes = 124;
+constexpr size_t kMaxProbeBytes = 65536;
+static_assert(kMaxProbeBytes >= kMaxFrameBytes + FrameSync::kLookAhead);
+// More tags than this before the audio are no tagger's work.
+constexpr int kMaxFurtherTags = 64;
+constexpr size_t kId3v2HeaderBytes = 10;
 constexpr uint32_t kStreamMask = 1;
 // All that an open may take, from the request to the first frames, besides the end that a server's silence
 // puts to it. A host's call can't be interrupted, and a server that keeps sending a head would otherwise
@@ -143,47 +147,75 @@ void NetMp3Source::SkipHeaderFrame(HeadBuffer& buffer) {
     buffer.Drop(header.length);
 }
 
-// Leaves the buffer at the first frame. That is the one which the probe has confirmed: a live stream
-// begins in the middle of a frame, where bytes may look like a header by chance.
-HRESULT NetMp3Source::ProbeFormat(HeadBuffer& buffer) {
-    RETURN_IF_FAILED(buffer.Gather(kProbeBytes));
-    const ByteSpan probed = ByteReader(buffer.Bytes()).TakeUpTo(kProbeBytes);
-    int firstBit = -1;
-    RunGuarded([&] { firstBit = DecoderStreamProbe(probed, format_, false); });
-    if (firstBit < 0 || firstBit / 8 >= kResyncPositions) return E_FILE_OPEN;
-    buffer.Drop(firstBit / 8);
+namespace {
 
+// The station's head has taken the first tag; another may follow, as in a file, and is passed over.
+HRESULT SkipFurtherTags(HeadBuffer& buffer) {
+    for (int tags = 0; tags < kMaxFurtherTags; ++tags) {
+        RETURN_IF_FAILED(buffer.Gather(kId3v2HeaderBytes));
+        size_t left = Id3v2TagLength(buffer.Bytes());
+        if (left == 0) return S_OK;
+        while (left > 0) {
+            RETURN_IF_FAILED(buffer.Gather(std::min(left, kProbeBytes)));
+            if (buffer.Bytes().empty()) return E_FILE_OPEN;
+            const size_t dropped = std::min(left, buffer.Bytes().size());
+            buffer.Drop(dropped);
+            left -= dropped;
+        }
+    }
+    return E_FILE_OPEN;
+}
+
+}  // namespace
+
+// Leaves the buffer at the first frame, or at the header frame before it: where a file's audio would
+// begin, by the file's rule. A live stream begins in the middle of a frame, where bytes may look like a
+// header by chance, so only a whole run of frames vouches for the first one, unless the stream ends first.
+HRESULT NetMp3Source::ProbeFormat(HeadBuffer& buffer) {
+    RETURN_IF_FAILED(SkipFurtherTags(buffer));
+    AudioLayout layout;
+    for (size_t wanted = kProbeBytes;; wanted *= 2) {
+        RETURN_IF_FAILED(buffer.Gather(wanted));
+        const ByteSpan bytes = buffer.Bytes();
+        const bool endsAudio = bytes.size() < wanted;
+        layout = {};
+        layout.dataEnd = std::ssize(bytes);
+        FileWindow window(bytes);
+        if (SUCCEEDED(LocateAudioFrom(window, 0, layout, endsAudio))) break;
+        if (endsAudio || wanted >= kMaxProbeBytes) return E_FILE_OPEN;
+    }
+    buffer.Drop(static_cast<size_t>(layout.headerFrame));
+
+    int firstBit = -1;
+    const ByteSpan probed = ByteReader(buffer.Bytes()).TakeUpTo(kProbeBytes);
+    RunGuarded([&] { firstBit = DecoderStreamProbe(probed, format_, false); });
+    if (firstBit < 0) return E_FILE_OPEN;
     // The probe averages over its frames, but the stream has the format of the first, and ends where
     // that changes.
-    MpegFrameHeader first;
-    if (!ParseFrameHeader(buffer.Bytes(), first)) return E_FILE_OPEN;
-    format_.wfx.nChannels = FrameChannelCount(first);
-    format_.wfx.nSamplesPerSec = FrameSampleRate(first);
+    format_.wfx.nChannels = FrameChannelCount(layout.firstFrame.header);
+    format_.wfx.nSamplesPerSec = FrameSampleRate(layout.firstFrame.header);
     return S_OK;
 }
 
-// A header frame's totals are of the file that it was written for. A stream can't be counted before it
-// plays, so where the bytes that the server says it sends show the file cut short, joined to others or
-// miscounted by a repair tool, it states no duration, as a station does, rather than one that it won't
-// deliver. Without a stated length nothing can be checked, and the header is taken at its word, as a
-// file's is where its size agrees. A frame that counts one frame or none was left by a save that was
-// broken off, and tells nothing either; nor does one that a muxer wrote over frames that it copied, whose
-// count and bytes take in every file that it joined, whatever their formats.
+// A header frame's totals are of the file that it was written for, and are judged as a file's are, as far
+// as a stream can be: it can't be counted before it plays. So where the frame is worth nothing (the bytes
+// that the server says it sends show the file cut short, joined to others or miscounted, or the counts
+// can't fit the bytes) it states no duration, as a station does, rather than one that it won't deliver.
+// Where nothing can be checked, the header is taken at its word.
 int64_t NetMp3Source::FindDuration(ByteSpan firstFrame, int64_t held) const {
     const int rate = format_.wfx.nSamplesPerSec;
-    const auto isTrusted = [held](int64_t frames, std::optional<int64_t> declaredBytes) {
-        return frames > 1 && (held < 0 || !declaredBytes || !ContradictsByteCount(*declaredBytes, held));
-    };
-    XingFrameInfo xing;
-    if (firstFrame.size() >= kMinXingBytes && ParseXingFrame(xing, firstFrame, nullptr, true) &&
-        (xing.flags & XING_HAS_FRAMES)) {
-        const std::optional<int64_t> bytes =
-            xing.flags & XING_HAS_BYTES ? std::optional<int64_t>(static_cast<uint32_t>(xing.bytes)) : std::nullopt;
-        if (!isTrusted(xing.frames, bytes) || xing.isMuxerCopy) return 0;
-        return SamplesToTime(int64_t{XingAudioFrames(xing)} * Layer3SamplesPerFrame(rate), rate);
+    AudioLayout layout;
+    layout.dataEnd = std::ssize(firstFrame);
+    FileWindow window(firstFrame);
+    const bool hasCounts = SUCCEEDED(LocateAudioFrom(window, 0, layout)) &&
+                           ((layout.xing && (layout.xing->flags & XING_HAS_FRAMES)) || layout.vbri);
+    if (hasCounts) {
+        if (JudgeHeaderFrame(layout, held) == HeaderFrameWorth::kNone) return 0;
+        const int64_t samples = layout.xing && (layout.xing->flags & XING_HAS_FRAMES)
+                                    ? int64_t{XingAudioFrames(*layout.xing)} * Layer3SamplesPerFrame(rate)
+                                    : VbriLength(*layout.vbri, rate);
+        return SamplesToTime(samples, rate);
     }
-    if (VbriFrameBlock vbri; ParseVbriFrame(vbri, firstFrame))
-        return isTrusted(vbri.frames, vbri.bytes) ? SamplesToTime(VbriLength(vbri, rate), rate) : 0;
     wchar_t milliseconds[32];
     int32_t length = std::size(milliseconds);
     if (head_.GetInfoText(FourCC("TLEN"), milliseconds, length) != S_OK) return 0;

@@ -18,46 +18,7 @@ struct StreamLength {
     int bitrate = 0;  // The average of the frames counted; 0 where none were.
 };
 
-// Bytes may look like a header by chance, and the first frame decides the format of the whole file.
-HRESULT FindFirstFrame(HANDLE file, int64_t start, int64_t end, FileFrame& frame) {
-    const std::optional<FileFrame> found = FindFirstAudioFrame(file, start, end);
-    if (!found) return E_FILE_READ;
-    frame = *found;
-    return S_OK;
-}
-
 bool HasXingFrameCount(const AudioLayout& layout) { return layout.xing && (layout.xing->flags & XING_HAS_FRAMES); }
-
-// As a save leaves it that was broken off.
-bool HasPlaceholderCount(const AudioLayout& layout) {
-    return (HasXingFrameCount(layout) && layout.xing->frames <= 1) || (layout.vbri && layout.vbri->frames <= 1);
-}
-
-// The byte count is what shows whether a frame count is of these frames: without one, a cut or a join
-// doesn't show.
-bool HasStaleByteCount(const AudioLayout& layout) {
-    int64_t declared = 0;
-    if (layout.xing && (layout.xing->flags & XING_HAS_BYTES))
-        declared = static_cast<uint32_t>(layout.xing->bytes);
-    else if (HasXingFrameCount(layout))
-        return true;
-    else if (layout.vbri)
-        declared = layout.vbri->bytes;
-    else
-        return false;
-    const int64_t held = layout.dataEnd - layout.headerFrame;
-    // A frame without an encoder's extension counts itself where it counts every byte, as ours does, and
-    // not where a repair tool counted the bytes of the audio frames alone: the count tells which.
-    const bool countsItselfUnsure = layout.xing && layout.xing->countsItself && declared != held;
-    return held <= UINT32_MAX && (ContradictsByteCount(declared, held) || countsItselfUnsure);
-}
-
-// What a header frame says of the frames after it can't be taken on trust in any of these cases, and
-// only a walk tells what the decoder will play.
-bool HasUntrustedCount(const AudioLayout& layout) {
-    return HasPlaceholderCount(layout) || HasStaleByteCount(layout) ||
-           (layout.xing && (layout.xing->isRewritten || layout.xing->isFromMuxer));
-}
 
 // A VBRI frame counts itself. A "Xing" frame says that the bit rate varies, whatever its quality field
 // holds (ffmpeg always leaves 0 there), and an "Info" frame that it is constant.
@@ -82,17 +43,15 @@ StreamLength CountLength(HANDLE file, const AudioLayout& layout) {
 
 // Only a header frame can spare a walk through the file, and only where nothing shows that it describes
 // other frames than these: what the size tells is of the first frames alone, and files are joined of
-// pieces of other bit rates, or begin with seconds of silence. ffmpeg and the repair tools count every
-// frame of files joined end to end, those of another rate or channels too, which the decoder doesn't
-// reach, and ffmpeg a last frame that a cut left short, which the decoder leaves out.
-StreamLength MeasureLength(HANDLE file, const AudioLayout& layout, uint32_t mode) {
+// pieces of other bit rates, or begin with seconds of silence. A header frame that counted what the walk
+// does still tells that its encoder varied the bit rate, which the frames may not show.
+StreamLength MeasureLength(HANDLE file, const AudioLayout& layout, bool& counted) {
     const std::optional<StreamLength> declared = LengthFromVbrHeader(layout);
-    if (!declared || (mode & MP3_LENGTH_EXACT) || HasUntrustedCount(layout)) return CountLength(file, layout);
-    const std::optional<FileFrame> last = FindLastFrame(file, layout.firstFrame.offset, layout.dataEnd);
-    if (!EndsInFormatOf(layout.firstFrame, last) || EndsInCutFrame(file, last, layout.dataEnd) ||
-        !HoldsFormatOf(file, layout.firstFrame, layout.dataEnd))
-        return CountLength(file, layout);
-    return *declared;
+    counted = !declared || !HeaderFrameDescribesFile(file, layout);
+    if (!counted) return *declared;
+    StreamLength length = CountLength(file, layout);
+    if (declared && declared->samples == length.samples) length.isVbr |= declared->isVbr;
+    return length;
 }
 
 void TakeFormat(const MpegFrameHeader& header, Mp3FileInfo& info) {
@@ -111,34 +70,21 @@ void TakeAverageBitrate(HANDLE file, const AudioLayout& layout, Mp3FileInfo& inf
     size_t size = 0;
     VbrInfo averages;
     if (!SeekTo(file, layout.headerFrame) || !ReadUpTo(file, block, size) || size <= kAverageBlockMargin ||
-        !averages.Parse({block, size - kAverageBlockMargin}, static_cast<uint32_t>(layout.dataEnd)))
+        !averages.Parse({block, size - kAverageBlockMargin},
+                        static_cast<uint32_t>(std::min<int64_t>(layout.dataEnd, UINT32_MAX))))
         return;
     info.bitrate = averages.GetInfo().bitrate;
 }
 
 }  // namespace
 
-// A tagger may leave a second tag or zero padding before the audio, and the header frame lies beyond it.
-HRESULT LocateAudio(HANDLE file, int64_t fileSize, AudioLayout& layout) {
-    layout = {};
-    layout.dataEnd = fileSize;
-    int64_t start = 0;
-    DetectTags(file, layout.dataEnd, &start, &layout.tagFlags);
-    layout.dataEnd = FindAudioEnd(file, start, layout.dataEnd);
-    RETURN_IF_FAILED(
-        FindFirstFrame(file, SkipId3v2Tags(file, start, layout.dataEnd), layout.dataEnd, layout.firstFrame));
-    start = layout.headerFrame = layout.firstFrame.offset;
-    if (XingFrameInfo xing; ReadXingFrameAt(start, file, &xing)) layout.xing = xing;
-    if (VbriFrameBlock vbri; ReadVbriFrameAt(file, &vbri, start)) layout.vbri = vbri;
-    if (start == layout.headerFrame) return S_OK;
-    return FindFirstFrame(file, start, layout.dataEnd, layout.firstFrame);
-}
-
 HRESULT ReadMp3FileInfo(HANDLE file, const AudioLayout& layout, Mp3FileInfo& info, DynArray* items) {
     const HRESULT status = ImportTagTexts(file, layout.tagFlags, info, items);
     if (SUCCEEDED(status)) {
         TakeFormat(layout.firstFrame.header, info);
-        const StreamLength length = MeasureLength(file, layout, info.lengthMode);
+        bool counted = false;
+        const StreamLength length = MeasureLength(file, layout, counted);
+        info.lengthMode = counted ? uint32_t{MP3_LENGTH_EXACT} : 0;
         if (length.isVbr && length.bitrate > 0)
             info.bitrate = length.bitrate;
         else if (length.isVbr)

@@ -41,7 +41,7 @@ HRESULT Mp3Reader::EnsureInfo(const wchar_t* path) {
 }
 
 HRESULT Mp3Reader::ResetInfo() {
-    info_ = {.lengthMode = MP3_LENGTH_ESTIMATE_WITH_BYTES};
+    info_ = {};
     return CreateBlockList(metadataItems_);
 }
 

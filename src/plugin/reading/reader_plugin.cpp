@@ -2,7 +2,7 @@
 
 #include "foundation/resources.h"
 #include "foundation/strings.h"
-#include "plugin/mpeg/file_scan.h"
+#include "plugin/mpeg/audio_extent.h"
 #include "plugin/network/net_factory.h"
 #include "plugin/pages/plugin_about.h"
 #include "plugin/reading/media_file.h"
@@ -10,45 +10,37 @@
 #include "plugin/server/host_language.h"
 #include "resources/plugin_ids.h"
 
+#include <array>
+
 namespace {
 
 constexpr int32_t kMinSniffBytes = 9;
 constexpr size_t kMinTaggedSniffBytes = 14;
-constexpr size_t kSniffWindowBytes = 4096;
+// Taggers pad with a few kilobytes at most. A host asks every plug-in about every file that it opens,
+// so the look stays short whatever the file holds: four gigabytes of zeros are refused after one.
+constexpr int64_t kMaxSniffPadding = 1 << 20;
 
-// From the bytes that the host read when they hold all of them, else from the file.
-bool ReadSniffBytes(HANDLE file, ByteSpan firstBytes, int64_t offset, MutableByteSpan out, size_t& size) {
-    if (offset + out.size() <= firstBytes.size()) {
-        size = std::copy_n(&firstBytes[offset], out.size(), out.data()) - out.data();
-        return true;
-    }
-    return SeekTo(file, offset) && ReadUpTo(file, out, size);
+using HeaderBytes = std::array<uint8_t, kFrameHeaderBytes>;
+
+// The four bytes where the audio's first header would lie, or nothing when the window doesn't reach them.
+std::optional<HeaderBytes> FindFirstHeader(FileWindow&& window) {
+    const std::optional<int64_t> audio = SkipTagsAndPadding(window, 0, kMaxSniffPadding);
+    const ByteSpan bytes = audio ? window.At(*audio, kFrameHeaderBytes) : ByteSpan();
+    if (bytes.size() < kFrameHeaderBytes) return std::nullopt;
+    HeaderBytes header;
+    std::copy_n(bytes.data(), header.size(), header.data());
+    return header;
 }
 
 // A tagger may leave a second tag or zero padding before the audio, and some tools pad a file that has
-// no tag at all; the reader plays on past them, so the header looked at is where the reader's search
-// would find it. Zero bytes say nothing of a file, and are passed over however many there are; other
-// bytes still refuse the file, since these few bytes answer for files of every kind.
-bool ReadFirstHeader(HANDLE file, ByteSpan firstBytes, uint8_t (&header)[kFrameHeaderBytes]) {
+// no tag at all; the reader plays on past them, so the header looked at is where the reader would find
+// it. Zero bytes say nothing of a file; other bytes still refuse it, since these few bytes answer for
+// files of every kind. The host's bytes are looked at first, and the file only where they end too soon.
+std::optional<HeaderBytes> ReadFirstHeader(HANDLE file, ByteSpan firstBytes) {
     const bool tagged = HasTextAt(firstBytes, 0, "ID3");
-    if (!tagged && firstBytes[0] != 0) {
-        std::copy_n(firstBytes.data(), sizeof header, header);
-        return true;
-    }
-    if (tagged && firstBytes.size() < kMinTaggedSniffBytes) return false;
-    const int64_t fileSize = GetFileSize64(file);
-    uint8_t window[kSniffWindowBytes];
-    for (int64_t offset = 0;;) {
-        offset = SkipId3v2Tags(file, offset, fileSize);
-        size_t size = 0;
-        if (!ReadSniffBytes(file, firstBytes, offset, window, size) || size < sizeof header) return false;
-        const size_t padding = std::find_if(window, window + size, [](uint8_t byte) { return byte != 0; }) - window;
-        if (padding == 0) {
-            std::copy_n(window, sizeof header, header);
-            return true;
-        }
-        offset += padding;
-    }
+    if (tagged && firstBytes.size() < kMinTaggedSniffBytes) return std::nullopt;
+    const std::optional<HeaderBytes> found = FindFirstHeader(FileWindow(firstBytes));
+    return found ? found : FindFirstHeader(FileWindow(file, GetFileSize64(file)));
 }
 
 }  // namespace
@@ -102,11 +94,11 @@ HRESULT Mp3ReaderPlugin::GetDescription(wchar_t* name, int32_t nameCapacity, wch
 }
 
 HRESULT Mp3ReaderPlugin::Sniff(HANDLE file, const uint8_t* firstBytes, int32_t length) {
-    uint8_t header[kFrameHeaderBytes];
-    if (!firstBytes || length < kMinSniffBytes || !ReadFirstHeader(file, AsBytes(firstBytes, length), header))
-        return E_FILE_OPEN;
+    if (!firstBytes || length < kMinSniffBytes) return E_FILE_OPEN;
+    const std::optional<HeaderBytes> header = ReadFirstHeader(file, AsBytes(firstBytes, length));
+    if (!header) return E_FILE_OPEN;
     uint16_t words[2];
-    PackHeaderWords(words, header);
+    PackHeaderWords(words, header->data());
     return IsLayer3Header(words) ? S_OK : E_FILE_OPEN;
 }
 

@@ -1,33 +1,16 @@
 #include "plugin/writing/probe_sample_rate.h"
 
 #include "foundation/file.h"
-#include "plugin/mpeg/file_scan.h"
-#include "plugin/mpeg/vbr_info.h"
+#include "plugin/mpeg/audio_extent.h"
 #include "plugin/writing/encoder_formats.h"
 
-namespace {
-
-constexpr size_t kProbeBytes = 16384;
-
-}  // namespace
-
+// The rate of the first frame that the reader plays, wherever the tags and padding leave it.
 HRESULT ProbeWrittenSampleRate(const wchar_t* path, uint32_t& sampleRate) {
     sampleRate = kStandardSampleRate;
     const UniqueFile file = OpenForReading(path);
     if (!file) return E_FILE_OPEN;
-    const int64_t fileSize = GetFileSize64(file.Get());
-    int64_t start = 0;
-    int64_t end = fileSize;
-    DetectTags(file.Get(), end, &start, nullptr);
-
-    GlobalBlock block;
-    if (!block.Resize(kProbeBytes)) return E_OUTOFMEMORY;
-    size_t size = 0;
-    if (!SeekTo(file.Get(), start) || !ReadUpTo(file.Get(), block, size)) return E_FILE_READ;
-    block.Truncate(size);
-
-    VbrInfo info;
-    if (!info.Parse(block, static_cast<uint32_t>(fileSize))) return E_FAIL;
-    sampleRate = info.GetInfo().sampleRate;
+    AudioLayout layout;
+    RETURN_IF_FAILED(LocateAudio(file.Get(), GetFileSize64(file.Get()), layout));
+    sampleRate = FrameSampleRate(layout.firstFrame.header);
     return S_OK;
 }
