@@ -89,7 +89,12 @@ HRESULT EncodeLoop::Run() {
         size_t bytes = 0;
         answer = source_.Read(block, &bytes);
         RETURN_IF_FAILED(answer);
-        if (bytes == 0) break;
+        if (bytes == 0) {
+            // Only the end, or a source that can't tell its length, hands over nothing and calls that a success. A
+            // source that stops short of the length that it states would leave a cut file behind a success.
+            if (answer == S_OK && framesDone_ < source_.GetLength()) return E_STREAM_READ;
+            break;
+        }
         const uint32_t frames = bytes / sourceFormat_->nBlockAlign;
         framesDone_ += frames;
         RETURN_IF_FAILED(EncodeBlock(frames));
