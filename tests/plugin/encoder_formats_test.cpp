@@ -65,6 +65,11 @@ TEST(EncoderFormats, CountsTheBytesOfTheFramesThatASaveWrites) {
         {{.channels = 2, .sampleRate = 44100, .bitrate = 128000, .averageBitrate = 128000}, 882000, 44100, 320574},
         // Resampled to 22050 Hz, in frames of 576 samples: 22 for 0.5 s.
         {{.channels = 2, .sampleRate = 22050, .bitrate = 64000, .averageBitrate = 64000}, 22050, 44100, 4597},
+        // The flush pads the last sample by at least 576 more: a sample takes 2 frames, 577 at 22050 Hz take 4,
+        // and a minute and half a second at 100 Hz, raised to 2668050 samples at 44100 Hz, take 2318.
+        {{.channels = 2, .sampleRate = 44100, .bitrate = 128000, .averageBitrate = 128000}, 1, 44100, 835},
+        {{.channels = 2, .sampleRate = 22050, .bitrate = 64000, .averageBitrate = 64000}, 577, 22050, 835},
+        {{.channels = 2, .sampleRate = 44100, .bitrate = 128000, .averageBitrate = 128000}, 6050, 100, 968829},
         // A variable bit rate has its header frame too.
         {{.vbrQuality = 50, .channels = 2, .sampleRate = 44100, .averageBitrate = 128000}, 22050, 44100, 9195},
         {{.channels = 2, .sampleRate = 44100, .bitrate = 128000, .averageBitrate = 128000}, 0, 44100, 0},

@@ -280,6 +280,9 @@ TEST_F(SettingsWindowGui, TheTextsTheValueTheEstimateAndThePageNameTheSavedFile)
         // A bit rate that its rate lacks, and none at all.
         {0, {{kSampleRate, 8000}, {kBitrate, 320000}}, 44100, 2, 0.99},
         {0, {{kBitrate, 0}}, 22050, 1, 20, "encode_page_mono_source"},
+        // A few samples, which the encoder's flush pads by a frame more than they fill.
+        {0, {}, 44100, 2, 0.0005},
+        {1, {}, 22050, 1, 0.0272109},
         // Variable at the rates with lower bit rates.
         {10, {{kSampleRate, 22050}}, 44100, 1, 0.5},
         {8, {}, 44100, 2, 1.99},

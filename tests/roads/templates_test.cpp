@@ -243,13 +243,13 @@ TEST_F(Templates, AWriterKeepsItemsAndSourcesAndEstimatesTheSize) {
     const auto minute = MakeComObject<host::MemorySource>(host::PcmFormat(100, 1, 8), Bytes(6050));
     const auto writer = saver.CreateWriter(path, static_cast<IPluginSite*>(&saver.GetSite()));
     ASSERT_EQ(writer->AddSource(minute.Get()), S_OK);
-    // A minute and half a second at 100 Hz, counted by its samples and saved at 44100 Hz and 128 kbit/s: 2317
-    // frames, with room, and the ID3v1 tag. The file may hold a frame more.
+    // A minute and half a second at 100 Hz, counted by its samples and saved at 44100 Hz and 128 kbit/s: 2318
+    // frames, with room, and the ID3v1 tag. The frames are those of the file, up to a padding byte.
     int64_t bytes = 0;
     EXPECT_EQ(writer->EstimateFileSize(&bytes), S_OK);
-    EXPECT_EQ(bytes, 968411 * 105 / 100 + 128);
+    EXPECT_EQ(bytes, 968829 * 105 / 100 + 128);
     ASSERT_TRUE(SUCCEEDED(writer->Write(nullptr)));
-    EXPECT_NEAR(std::filesystem::file_size(path), 968411 + 128, 418);
+    EXPECT_NEAR(std::filesystem::file_size(path), 968829 + 128, 1);
     EXPECT_EQ(QueryFor<ITemplateGenerator>(writer.Get())->GenerateTemplate(), E_NOINTERFACE);
 
     WriterItem items[2] = {{1}, {2}};
