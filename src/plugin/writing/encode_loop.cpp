@@ -59,7 +59,8 @@ HRESULT EncodeLoop::SetUp(int channels, uint32_t sampleRate) {
     if (!sourceFormat_ || sourceFormat_->nChannels == 0) return E_UNEXPECTED;
     const WORD sourceChannels = sourceFormat_->nChannels;
     const DWORD sourceRate = sourceFormat_->nSamplesPerSec;
-    length_ = source_.GetLength();
+    // A source that tells only its duration still has its progress shown.
+    length_ = source_.ExpectedLength();
     MakeWaveFormat(&floatFormat_, WAVE_FORMAT_IEEE_FLOAT, sourceRate, 32, sourceChannels);
     MakeWaveFormat(&mixedFormat_, WAVE_FORMAT_IEEE_FLOAT, sourceRate, 32, channels);
     MakeWaveFormat(&pcmFormat_, WAVE_FORMAT_PCM, sourceRate, 16, channels);
