@@ -118,7 +118,7 @@ TEST_F(SavingFailures, ASourceThatHandsOverNothingBeforeItsEnd) {
     for (const bool statesLength : {true, false}) {
         const CaseTrace traced(statesLength ? "states its length" : "states none");
         ASSERT_EQ(Write(MakeComObject<QuietEndSource>(statesLength).Get()), S_OK);
-        // 6000 samples and the codec's delay of 1105 take 7 frames.
+        // 6000 samples take 7 frames with the encoder's delay and the padding of its flush.
         EXPECT_EQ(RunTool({"ffprobe", "-v", "error", "-count_packets", "-show_entries", "stream=nb_read_packets",
                            "-of", "csv=p=0", path}),
                   "7\n");

@@ -287,6 +287,26 @@ TEST_F(Templates, AnEstimateCountsTheTagsThatTheSaveWrites) {
     }
 }
 
+// The estimate counts a header frame where the save writes one: the VBRI frame of a variable bit rate, which a
+// template may also ask to go without. The frames of the audio are the same in both files.
+TEST_F(Templates, AnEstimateCountsTheHeaderFrameThatTheSaveWrites) {
+    const auto source = ToneSource(44100, 2, 44100);
+    int64_t estimates[2] = {};
+    double sizes[2] = {};
+    for (const int withHeader : {0, 1}) {
+        const CaseTrace traced(withHeader ? "with" : "without", " a header frame");
+        Configure(9, {{kFlags, withHeader ? 0x40 : 0x48}, {kWriteTags, 0}});
+        const auto writer = saver.CreateWriter(path, source.Get());
+        ASSERT_EQ(writer->EstimateFileSize(&estimates[withHeader]), S_OK);
+        ASSERT_TRUE(SUCCEEDED(writer->Write(nullptr)));
+        sizes[withHeader] = std::filesystem::file_size(path);
+    }
+    // The frame takes some hundred bytes, as a frame at the average bit rate is expected to.
+    const double header = sizes[1] - sizes[0];
+    EXPECT_GT(header, 100);
+    EXPECT_NEAR(estimates[1] - estimates[0], header, header / 2);
+}
+
 // Loud noise, made by ffmpeg, with its two sides alike but not the same, as music has them.
 TEST_F(Templates, AVariableSavesEstimateIsNearTheSizeOfTheFileThatItWrites) {
     const Path noise = folder / "noise.wav";
