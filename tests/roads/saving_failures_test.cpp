@@ -119,8 +119,8 @@ TEST_F(SavingFailures, ASourceThatHandsOverNothingBeforeItsEnd) {
         const CaseTrace traced(statesLength ? "states its length" : "states none");
         ASSERT_EQ(Write(MakeComObject<QuietEndSource>(statesLength).Get()), S_OK);
         // 6000 samples take 7 frames with the encoder's delay and the padding of its flush.
-        EXPECT_EQ(RunTool({"ffprobe", "-v", "error", "-count_packets", "-show_entries", "stream=nb_read_packets",
-                           "-of", "csv=p=0", path}),
+        EXPECT_EQ(RunTool({"ffprobe", "-v", "error", "-count_packets", "-show_entries", "stream=nb_read_packets", "-of",
+                           "csv=p=0", path}),
                   "7\n");
     }
 }

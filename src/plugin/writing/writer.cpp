@@ -130,8 +130,8 @@ HRESULT Mp3Writer::EstimateFileSize(int64_t* bytes) {
     const bool known = SUCCEEDED(format.ReadFrom(*source.Get()));
     const WAVEFORMATEX& sourceFormat = known ? *format.Get() : SourceFormatOf(*template_->format);
     const SavedFormat saved = PlanSave(job.request, sourceFormat.nSamplesPerSec, sourceFormat.nChannels);
-    const int64_t audioBytes =
-        SavedAudioBytes(saved, ExpectedSourceFrames(*source.Get(), sourceFormat.nSamplesPerSec), sourceFormat.nSamplesPerSec);
+    const int64_t audioBytes = SavedAudioBytes(saved, ExpectedSourceFrames(*source.Get(), sourceFormat.nSamplesPerSec),
+                                               sourceFormat.nSamplesPerSec);
     if (audioBytes <= 0) return S_OK;
     const int64_t tagBytes = job.WantsTags() ? kId3v1TagSize + NewFileId3v2TagSize(metadata_.Get(), *job.id3) : 0;
     *bytes = audioBytes * kEstimatePercent / 100 + tagBytes;
