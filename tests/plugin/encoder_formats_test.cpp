@@ -9,6 +9,7 @@ namespace {
 // One answer for the save, the page, the texts and the estimate; the saves themselves are judged through the
 // DLL. A rate that the encoder has is kept unless only the bit rate's own rates have that bit rate.
 TEST(EncoderFormats, PlansWhatASaveWrites) {
+    using enum VbrHeader;
     const struct {
         SaveRequest request;
         uint32_t sourceRate;
@@ -28,15 +29,26 @@ TEST(EncoderFormats, PlansWhatASaveWrites) {
         {{.quality = 7, .vbrQuality = 50, .sampleRate = 12345},
          44100,
          2,
-         {.vbrQuality = 50, .mode = ENCODER_HIGHEST, .channels = 2, .sampleRate = 12000}},
-        {{.vbrQuality = 50}, 32000, 1, {.vbrQuality = 50, .channels = 1, .sampleRate = 44100}},
+         {.vbrQuality = 50, .mode = ENCODER_HIGHEST, .channels = 2, .sampleRate = 12000, .header = Vbri}},
+        {{.vbrQuality = 50}, 32000, 1, {.vbrQuality = 50, .channels = 1, .sampleRate = 44100, .header = Vbri}},
         {{.vbrQuality = 50, .sampleRate = 44100}, 8000, 1, {.channels = 1, .sampleRate = 44100, .bitrate = 64000}},
         {{.vbrQuality = 10, .sampleRate = 22050}, 11025, 2, {.channels = 2, .sampleRate = 22050, .bitrate = 64000}},
         // Any quality that a template from elsewhere holds, as the encoder takes it.
-        {{.vbrQuality = -1}, 44100, 2, {.vbrQuality = 1, .channels = 2, .sampleRate = 44100}},
-        {{.vbrQuality = INT32_MIN}, 44100, 2, {.vbrQuality = 1, .channels = 2, .sampleRate = 44100}},
-        {{.vbrQuality = 101}, 44100, 2, {.vbrQuality = 100, .channels = 2, .sampleRate = 44100}},
-        {{.vbrQuality = INT32_MAX}, 22050, 1, {.vbrQuality = 100, .channels = 1, .sampleRate = 22050}},
+        {{.vbrQuality = -1}, 44100, 2, {.vbrQuality = 1, .channels = 2, .sampleRate = 44100, .header = Vbri}},
+        {{.vbrQuality = INT32_MIN}, 44100, 2, {.vbrQuality = 1, .channels = 2, .sampleRate = 44100, .header = Vbri}},
+        {{.vbrQuality = 101}, 44100, 2, {.vbrQuality = 100, .channels = 2, .sampleRate = 44100, .header = Vbri}},
+        {{.vbrQuality = INT32_MAX}, 22050, 1, {.vbrQuality = 100, .channels = 1, .sampleRate = 22050, .header = Vbri}},
+        // The header frame that the template asks for: Xing only at 44100 Hz, else VBRI, or none.
+        {{.vbrQuality = 50, .flags = 0x10},
+         44100,
+         2,
+         {.vbrQuality = 50, .channels = 2, .sampleRate = 44100, .header = Xing}},
+        {{.vbrQuality = 50, .sampleRate = 48000, .flags = 0x10},
+         44100,
+         2,
+         {.vbrQuality = 50, .channels = 2, .sampleRate = 48000, .header = Vbri}},
+        {{.vbrQuality = 50, .flags = 0x18}, 44100, 2, {.vbrQuality = 50, .channels = 2, .sampleRate = 44100}},
+        {{.bitrate = 128000, .flags = 0x10}, 44100, 2, {.channels = 2, .sampleRate = 44100, .bitrate = 128000}},
     };
     for (const auto& [request, sourceRate, sourceChannels, expected] : cases) {
         const test::CaseTrace traced(testing::Message() << request.bitrate << " at " << request.sampleRate << " from "
@@ -47,12 +59,14 @@ TEST(EncoderFormats, PlansWhatASaveWrites) {
         EXPECT_EQ(saved.channels, expected.channels);
         EXPECT_EQ(saved.sampleRate, expected.sampleRate);
         EXPECT_EQ(saved.bitrate, expected.bitrate);
+        EXPECT_EQ(saved.header, expected.header);
     }
 }
 
 // A constant bit rate's frames, as the encoder writes them for a tone of this many samples; the saves that
 // show them are judged through the DLL.
 TEST(EncoderFormats, CountsTheBytesOfTheFramesThatASaveWrites) {
+    using enum VbrHeader;
     const struct {
         SavedFormat saved;
         int64_t sourceFrames;
@@ -65,8 +79,17 @@ TEST(EncoderFormats, CountsTheBytesOfTheFramesThatASaveWrites) {
         {{.channels = 2, .sampleRate = 44100, .bitrate = 128000, .averageBitrate = 128000}, 882000, 44100, 320574},
         // Resampled to 22050 Hz, in frames of 576 samples: 22 for 0.5 s.
         {{.channels = 2, .sampleRate = 22050, .bitrate = 64000, .averageBitrate = 64000}, 22050, 44100, 4597},
-        // A variable bit rate has its header frame too.
-        {{.vbrQuality = 50, .channels = 2, .sampleRate = 44100, .averageBitrate = 128000}, 22050, 44100, 9195},
+        // The flush pads the last sample by at least 576 more: a sample takes 2 frames, 577 at 22050 Hz take 4,
+        // and a minute and half a second at 100 Hz, raised to 2668050 samples at 44100 Hz, take 2318.
+        {{.channels = 2, .sampleRate = 44100, .bitrate = 128000, .averageBitrate = 128000}, 1, 44100, 835},
+        {{.channels = 2, .sampleRate = 22050, .bitrate = 64000, .averageBitrate = 64000}, 577, 22050, 835},
+        {{.channels = 2, .sampleRate = 44100, .bitrate = 128000, .averageBitrate = 128000}, 6050, 100, 968829},
+        // A variable bit rate has its header frame too, unless the template asks for none.
+        {{.vbrQuality = 50, .channels = 2, .sampleRate = 44100, .averageBitrate = 128000, .header = Vbri},
+         22050,
+         44100,
+         9195},
+        {{.vbrQuality = 50, .channels = 2, .sampleRate = 44100, .averageBitrate = 128000}, 22050, 44100, 8777},
         {{.channels = 2, .sampleRate = 44100, .bitrate = 128000, .averageBitrate = 128000}, 0, 44100, 0},
     };
     for (const auto& [saved, sourceFrames, sourceRate, bytes] : cases) {

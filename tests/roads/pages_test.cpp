@@ -256,7 +256,7 @@ TEST_F(SettingsWindowGui, TheTextsTheValueTheEstimateAndThePageNameTheSavedFile)
         {9, {}, 8000, 1, 0.5},
         {8, {}, 11025, 2, 0.99},
         // Variable without a quality, and with qualities that the encoder holds to 1 to 100.
-        {9, {{kVbrQuality, 0}}, 44100, 2, 1.99},
+        {9, {{kVbrQuality, 0}}, 44100, 2, 1.99, "encode_page_vbr_without_quality"},
         {9, {{kVbrQuality, -1}}, 44100, 2, 0.99},
         {9, {{kVbrQuality, 101}}, 44100, 2, 0.5},
         {9, {{kVbrQuality, 1000}}, 44100, 2, 20},
@@ -280,6 +280,9 @@ TEST_F(SettingsWindowGui, TheTextsTheValueTheEstimateAndThePageNameTheSavedFile)
         // A bit rate that its rate lacks, and none at all.
         {0, {{kSampleRate, 8000}, {kBitrate, 320000}}, 44100, 2, 0.99},
         {0, {{kBitrate, 0}}, 22050, 1, 20, "encode_page_mono_source"},
+        // A few samples, which the encoder's flush pads by a frame more than they fill.
+        {0, {}, 44100, 2, 0.0005},
+        {1, {}, 22050, 1, 0.0272109},
         // Variable at the rates with lower bit rates.
         {10, {{kSampleRate, 22050}}, 44100, 1, 0.5},
         {8, {}, 44100, 2, 1.99},
@@ -320,6 +323,8 @@ print(subprocess.run(['ffprobe', '-v', 'error', '-show_entries', 'stream=sample_
                 }
                 shownVariable = IsChecked(window, IDC_VBR);
                 shownQuality = TextOf(window, IDC_VBR_QUALITY_TEXT);
+                // Greyed or not, the text says where the slider stands.
+                EXPECT_EQ(shownQuality, std::to_wstring(Send(window, IDC_VBR_QUALITY, TBM_GETPOS)));
                 if (screenshot) SaveScreenshot(screenshot);
                 Click(window, IDOK);
                 ASSERT_TRUE(window.Result());

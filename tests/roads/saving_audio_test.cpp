@@ -369,12 +369,14 @@ TEST_F(SavingAudio, VbrHeadersCountWhatIsInTheFile) {
     }
 }
 
-// Hands out a few frames at a time, says S_FALSE with the last ones, and doesn't know its length.
+// Hands out a few frames at a time, says S_FALSE with the last ones, and knows neither its length nor its
+// duration.
 class AwkwardSource : public host::MemorySource {
 public:
     using MemorySource::MemorySource;
 
     STDMETHODIMP GetLength(int64_t* frames) override { return StoreResult(frames, 0); }
+    STDMETHODIMP GetDuration(int64_t*) override { return E_NOTIMPL; }
     STDMETHODIMP ReadSamples(int64_t position, void* buffer, uint32_t frames, uint32_t* framesRead) override {
         EXPECT_EQ(position, next_);
         const HRESULT status =
@@ -429,6 +431,14 @@ TEST_F(SavingAudio, AsksACompressedSourceForPcm) {
     ExpectTones(22050, 1, 0.3);
 }
 
+// Tells its duration, and no length in frames.
+class DurationSource : public host::MemorySource {
+public:
+    DurationSource() : MemorySource(host::PcmFormat(48000, 2), ToPcm16(MakeTones(48000, 2, 4000))) {}
+
+    STDMETHODIMP GetLength(int64_t*) override { return E_NOTIMPL; }
+};
+
 TEST_F(SavingAudio, ReportsProgressToTheEndAndNoneForAnEmptySource) {
     std::vector<int> steps;
     const auto progress = MakeComObject<host::Progress>([&](const std::wstring& text, int percent) {
@@ -438,10 +448,14 @@ TEST_F(SavingAudio, ReportsProgressToTheEndAndNoneForAnEmptySource) {
     EXPECT_EQ(Write(ToneSource(48000, 2, 0).Get(), progress.Get()), S_FALSE);
     EXPECT_TRUE(steps.empty());
     EXPECT_NO_THROW(Listen(path));
-    EXPECT_EQ(Write(ToneSource(48000, 2, 4000).Get(), progress.Get()), S_FALSE);
-    ASSERT_GT(steps.size(), 5u);
-    EXPECT_TRUE(std::ranges::is_sorted(steps));
-    EXPECT_EQ(steps.back(), 100);
+    for (const ComPtr<IAudioStream>& source :
+         {ComPtr<IAudioStream>(ToneSource(48000, 2, 4000)), ComPtr<IAudioStream>(MakeComObject<DurationSource>())}) {
+        steps.clear();
+        EXPECT_EQ(Write(source.Get(), progress.Get()), S_FALSE);
+        ASSERT_GT(steps.size(), 5u);
+        EXPECT_TRUE(std::ranges::is_sorted(steps));
+        EXPECT_EQ(steps.back(), 100);
+    }
 }
 
 TEST_F(SavingAudio, TheCommandLineEncodesAWavFile) {

@@ -83,6 +83,48 @@ TEST_F(SavingFailures, ASourceThatFailsOrCannotBeConverted) {
     ExpectUntouched();
 }
 
+// Hands over nothing with S_OK at its end, as some hosts do, and may tell no length at all.
+class QuietEndSource : public host::MemorySource {
+public:
+    explicit QuietEndSource(bool statesLength)
+        : MemorySource(host::PcmFormat(44100, 2), ToPcm16(MakeTones(44100, 2, 6000))), statesLength_(statesLength) {}
+
+    STDMETHODIMP GetLength(int64_t* frames) override {
+        return statesLength_ ? MemorySource::GetLength(frames) : E_NOTIMPL;
+    }
+    STDMETHODIMP GetDuration(int64_t* time) override {
+        return statesLength_ ? MemorySource::GetDuration(time) : E_NOTIMPL;
+    }
+    STDMETHODIMP ReadSamples(int64_t position, void* buffer, uint32_t frames, uint32_t* framesRead) override {
+        if (position < 6000) return MemorySource::ReadSamples(position, buffer, frames, framesRead);
+        *framesRead = 0;
+        return S_OK;
+    }
+
+private:
+    bool statesLength_;
+};
+
+// A source that says all is well and hands over nothing has ended only where it states no more: short of
+// that, the file would be cut, so the save fails and the old file stays.
+TEST_F(SavingFailures, ASourceThatHandsOverNothingBeforeItsEnd) {
+    const auto stops = MakeComObject<ScriptedSource>([](int64_t position, uint32_t& frames) {
+        if (position > 3000) frames = 0;
+        return S_OK;
+    });
+    EXPECT_EQ(Write(stops.Get()), E_STREAM_READ);
+    ExpectUntouched();
+
+    for (const bool statesLength : {true, false}) {
+        const CaseTrace traced(statesLength ? "states its length" : "states none");
+        ASSERT_EQ(Write(MakeComObject<QuietEndSource>(statesLength).Get()), S_OK);
+        // 6000 samples take 7 frames with the encoder's delay and the padding of its flush.
+        EXPECT_EQ(RunTool({"ffprobe", "-v", "error", "-count_packets", "-show_entries", "stream=nb_read_packets", "-of",
+                           "csv=p=0", path}),
+                  "7\n");
+    }
+}
+
 void* FaultingCalloc(size_t, size_t) {
     RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
     return nullptr;

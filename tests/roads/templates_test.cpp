@@ -243,13 +243,13 @@ TEST_F(Templates, AWriterKeepsItemsAndSourcesAndEstimatesTheSize) {
     const auto minute = MakeComObject<host::MemorySource>(host::PcmFormat(100, 1, 8), Bytes(6050));
     const auto writer = saver.CreateWriter(path, static_cast<IPluginSite*>(&saver.GetSite()));
     ASSERT_EQ(writer->AddSource(minute.Get()), S_OK);
-    // A minute and half a second at 100 Hz, counted by its samples and saved at 44100 Hz and 128 kbit/s: 2317
-    // frames, with room, and the ID3v1 tag. The file may hold a frame more.
+    // A minute and half a second at 100 Hz, counted by its samples and saved at 44100 Hz and 128 kbit/s: 2318
+    // frames, with room, and the ID3v1 tag. The frames are those of the file, up to a padding byte.
     int64_t bytes = 0;
     EXPECT_EQ(writer->EstimateFileSize(&bytes), S_OK);
-    EXPECT_EQ(bytes, 968411 * 105 / 100 + 128);
+    EXPECT_EQ(bytes, 968829 * 105 / 100 + 128);
     ASSERT_TRUE(SUCCEEDED(writer->Write(nullptr)));
-    EXPECT_NEAR(std::filesystem::file_size(path), 968411 + 128, 418);
+    EXPECT_NEAR(std::filesystem::file_size(path), 968829 + 128, 1);
     EXPECT_EQ(QueryFor<ITemplateGenerator>(writer.Get())->GenerateTemplate(), E_NOINTERFACE);
 
     WriterItem items[2] = {{1}, {2}};
@@ -285,6 +285,26 @@ TEST_F(Templates, AnEstimateCountsTheTagsThatTheSaveWrites) {
         EXPECT_GE(estimate, size);
         EXPECT_NEAR(estimate, size, size / 20);
     }
+}
+
+// The estimate counts a header frame where the save writes one: the VBRI frame of a variable bit rate, which a
+// template may also ask to go without. The frames of the audio are the same in both files.
+TEST_F(Templates, AnEstimateCountsTheHeaderFrameThatTheSaveWrites) {
+    const auto source = ToneSource(44100, 2, 44100);
+    int64_t estimates[2] = {};
+    double sizes[2] = {};
+    for (const int withHeader : {0, 1}) {
+        const CaseTrace traced(withHeader ? "with" : "without", " a header frame");
+        Configure(9, {{kFlags, withHeader ? 0x40 : 0x48}, {kWriteTags, 0}});
+        const auto writer = saver.CreateWriter(path, source.Get());
+        ASSERT_EQ(writer->EstimateFileSize(&estimates[withHeader]), S_OK);
+        ASSERT_TRUE(SUCCEEDED(writer->Write(nullptr)));
+        sizes[withHeader] = std::filesystem::file_size(path);
+    }
+    // The frame takes some hundred bytes, as a frame at the average bit rate is expected to.
+    const double header = sizes[1] - sizes[0];
+    EXPECT_GT(header, 100);
+    EXPECT_NEAR(estimates[1] - estimates[0], header, header / 2);
 }
 
 // Loud noise, made by ffmpeg, with its two sides alike but not the same, as music has them.

@@ -19,8 +19,11 @@ constexpr int kHighestMpeg25BitrateIndex = 8;
 constexpr int kBestVbrQuality = 100;
 constexpr float kWorstLameVbrQuality = 9.999f;
 
-// A sample leaves a decoder this much later than it entered: 576 in LAME, 529 in the decoder's filter bank.
-constexpr int kCodecDelay = 576 + 529;
+// LAME's own delay, which its flush pads to whole frames, and the least padding that it gives the last sample.
+constexpr int kLameDelay = 576;
+constexpr int kLeastLamePadding = 576;
+// A sample leaves a decoder this much later than it entered: LAME's delay, and 529 in the decoder's filter bank.
+constexpr int kCodecDelay = kLameDelay + 529;
 
 constexpr size_t kMaxFramesPerCall = 1152;
 // What a call or the flush can put out, even when LAME raises the rate sixfold.
@@ -221,7 +224,12 @@ int32_t EncoderVbrQuality(int32_t requested) { return requested == 0 ? 0 : std::
 
 int64_t EncoderFrameCount(int sampleRate, int64_t samples) {
     const int64_t frameSamples = Layer3SamplesPerFrame(sampleRate);
-    return (std::max<int64_t>(samples, 0) + kCodecDelay + frameSamples - 1) / frameSamples;
+    // An empty source is given a sample of silence. The flush pads the delayed samples to a whole frame, and by
+    // one frame more where that would leave less than its least padding.
+    const int64_t delayed = kLameDelay + std::max<int64_t>(samples, 1);
+    int64_t padding = frameSamples - delayed % frameSamples;
+    if (padding < kLeastLamePadding) padding += frameSamples;
+    return (delayed + padding) / frameSamples;
 }
 
 EncoderKitSettings* EncoderGetSettings(Encoder& encoder) {

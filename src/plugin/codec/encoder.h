@@ -85,8 +85,8 @@ int EncoderNearestBitrate(int sampleRate, int bitrate);
 // encoder's own, and a bit rate of 0 the default for the encoder's rate and the channels.
 bool EncoderSetOutputFormat(Encoder& encoder, const EncoderOutputFormat& format);
 
-// The frames that the encoder writes for this many samples at its rate: its delay and the flush of the last
-// ones make a few more than the samples fill.
+// The frames that the encoder writes for this many samples at its rate: its delay and the padding of its flush
+// make one or two more than the samples fill.
 int64_t EncoderFrameCount(int sampleRate, int64_t samples);
 
 // Returns the bytes put into `output`, or kEncoderFailed. It may consume less than it is given. Calls

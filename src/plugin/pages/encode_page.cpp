@@ -161,6 +161,12 @@ void ShowStereoMode(HWND dialog, const Mp3EncodeSettings& settings, const WAVEFO
     CheckRadioButton(dialog, IDC_MONO, IDC_JOINT_STEREO, checked);
 }
 
+// The quality that the slider stands at: the one that the encoder takes, which a template from elsewhere may
+// hold outside the slider's range, or for a template without one, the one that ticking the box gives it.
+int OfferedVbrQuality(const Mp3EncodeSettings& settings) {
+    return settings.vbrQuality == 0 ? kDefaultVbrQuality : EncoderVbrQuality(settings.vbrQuality);
+}
+
 // A source below the lowest rate is always encoded at a constant bit rate, so the box then stands unticked.
 // A mix-down to mono takes a variable bit rate as well as a stereo save does.
 void ShowVbr(HWND dialog, const Mp3EncodeSettings& settings, const SavedFormat& saved, const WAVEFORMATEX& source) {
@@ -170,8 +176,7 @@ void ShowVbr(HWND dialog, const Mp3EncodeSettings& settings, const SavedFormat& 
     EnableDialogItems(dialog, {IDC_VBR_QUALITY, IDC_VBR_QUALITY_TEXT}, saved.IsVariable());
     EnableDialogItems(dialog, {IDC_BITRATE}, !saved.IsVariable());
 
-    // The quality that the encoder takes, which a template from elsewhere may hold outside the slider's range.
-    const int quality = saved.IsVariable() ? saved.vbrQuality : EncoderVbrQuality(settings.vbrQuality);
+    const int quality = OfferedVbrQuality(settings);
     ShowVbrQualityText(dialog, quality);
     SendDlgItemMessageW(dialog, IDC_VBR_QUALITY, TBM_SETTICFREQ, kVbrTickSpacing, 0);
     SetSlider(dialog, IDC_VBR_QUALITY, 1, kHighestVbrQuality, quality);
@@ -277,10 +282,9 @@ void Mp3SettingsPage::OnEncodeCommand(HWND dialog, int id, int notification) {
     } else if (id == IDC_COPYRIGHTED || id == IDC_PRIVATE || id == IDC_ORIGINAL) {
         dirty_ = true;
     } else if (id == IDC_VBR || (id >= IDC_MONO && id <= IDC_INTENSITY)) {
-        // These decide what the other controls offer. The slider can't stand at 0, so that is seen first.
-        const bool lacksVbrQuality = id == IDC_VBR && IsChecked(dialog, IDC_VBR) && settings->vbrQuality == 0;
+        // These decide what the other controls offer. The slider stands at the quality that ticking the box
+        // takes, also for a template without one.
         ReadEncodePage(dialog);
-        if (lacksVbrQuality) settings->vbrQuality = kDefaultVbrQuality;
         InitEncodePage(dialog);
         dirty_ = true;
     }

@@ -59,7 +59,8 @@ HRESULT EncodeLoop::SetUp(int channels, uint32_t sampleRate) {
     if (!sourceFormat_ || sourceFormat_->nChannels == 0) return E_UNEXPECTED;
     const WORD sourceChannels = sourceFormat_->nChannels;
     const DWORD sourceRate = sourceFormat_->nSamplesPerSec;
-    length_ = source_.GetLength();
+    // A source that tells only its duration still has its progress shown.
+    length_ = source_.ExpectedLength();
     MakeWaveFormat(&floatFormat_, WAVE_FORMAT_IEEE_FLOAT, sourceRate, 32, sourceChannels);
     MakeWaveFormat(&mixedFormat_, WAVE_FORMAT_IEEE_FLOAT, sourceRate, 32, channels);
     MakeWaveFormat(&pcmFormat_, WAVE_FORMAT_PCM, sourceRate, 16, channels);
@@ -89,7 +90,12 @@ HRESULT EncodeLoop::Run() {
         size_t bytes = 0;
         answer = source_.Read(block, &bytes);
         RETURN_IF_FAILED(answer);
-        if (bytes == 0) break;
+        if (bytes == 0) {
+            // Only the end, or a source that can't tell its length, hands over nothing and calls that a success. A
+            // source that stops short of the length that it states would leave a cut file behind a success.
+            if (answer == S_OK && framesDone_ < source_.GetLength()) return E_STREAM_READ;
+            break;
+        }
         const uint32_t frames = bytes / sourceFormat_->nBlockAlign;
         framesDone_ += frames;
         RETURN_IF_FAILED(EncodeBlock(frames));

@@ -2,6 +2,7 @@
 
 #include "foundation/status.h"
 #include "plugin/mpeg/frame_header.h"
+#include "plugin/mpeg/xing_writer.h"
 
 namespace {
 
@@ -53,6 +54,11 @@ SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int source
         // No frame is smaller than the lowest bit rate makes it.
         saved.averageBitrate =
             static_cast<int32_t>(std::max<int64_t>(share, EncoderNearestBitrate(saved.sampleRate, 0)));
+        // Without the Xing form at its rate a file gets the VBRI one: without either, players take the first
+        // frame's bit rate for the whole file's, and tell a wrong length.
+        if (!(request.flags & ENCODE_NO_VBR_HEADER))
+            saved.header = request.flags & ENCODE_XING_HEADER && saved.sampleRate == kXingSampleRate ? VbrHeader::Xing
+                                                                                                     : VbrHeader::Vbri;
         return saved;
     }
 
@@ -75,7 +81,7 @@ int64_t SavedAudioBytes(const SavedFormat& saved, int64_t sourceFrames, uint32_t
     // The resampler hands on about as many samples as the source's length takes at the file's rate.
     const auto samples = static_cast<int64_t>(static_cast<long double>(sourceFrames) * saved.sampleRate / sourceRate);
     int64_t frames = EncoderFrameCount(saved.sampleRate, samples);
-    if (saved.IsVariable()) ++frames;
+    if (saved.header != VbrHeader::None) ++frames;
     const long double seconds =
         static_cast<long double>(frames) * Layer3SamplesPerFrame(saved.sampleRate) / saved.sampleRate;
     return static_cast<int64_t>(seconds * saved.averageBitrate / 8);

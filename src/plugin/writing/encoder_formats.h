@@ -44,6 +44,9 @@ struct SaveRequest {
 
 SaveRequest RequestOf(const Mp3EncodeSettings& settings);
 
+// The frame before the audio of a variable bit rate, which tells players its length.
+enum class VbrHeader { None, Vbri, Xing };
+
 // What a save writes. The save, the page, the template's texts and value, the preset list, the size
 // estimate and the markers' sidecar all ask PlanSave, so that they name the same file.
 struct SavedFormat {
@@ -54,6 +57,7 @@ struct SavedFormat {
     int32_t bitrate = 0;  // 0 for a variable bit rate.
     // What a second of the file takes: the bit rate, or what a variable one is expected to average.
     int32_t averageBitrate = 0;
+    VbrHeader header = VbrHeader::None;
 
     bool IsVariable() const { return vbrQuality != 0; }
 };
@@ -68,12 +72,14 @@ int SavedChannels(int sourceChannels, uint32_t flags);
 // nowhere, as a template from elsewhere may name, becomes the rate's nearest below it, or its lowest. A template
 // without a bit rate of its own, such as a variable one's saved from a source too slow for that, gets the encoder's
 // default. A variable bit rate is expected to average its quality's share of four fifths of the highest constant one at
-// the file's rate, and half of that for a mono file, but never less than the rate's lowest.
+// the file's rate, and half of that for a mono file, but never less than the rate's lowest. Its header frame is the
+// Xing one where the template asks for that and the file is at 44100 Hz, else the VBRI one, unless the template
+// asks for none.
 SavedFormat PlanSave(const SaveRequest& request, uint32_t sourceRate, int sourceChannels);
 // The same for a template's settings and its source.
 SavedFormat PlanSave(const Mp3EncodeSettings& settings, const WAVEFORMATEX& source);
 
-// The bytes that the frames of a save take for this many frames of its source, its VBR header frame
+// The bytes that the frames of a save take for this many frames of its source, its header frame
 // included: those of a constant bit rate exactly, up to the padding of the last frame, and those of a
 // variable one as its average bit rate expects.
 int64_t SavedAudioBytes(const SavedFormat& saved, int64_t sourceFrames, uint32_t sourceRate);

@@ -3,6 +3,7 @@
 #include "audio/mixing.h"
 #include "audio/sample_format.h"
 #include "foundation/status.h"
+#include "foundation/time_units.h"
 #include "foundation/wave_format.h"
 #include "sdk/wave_format_tags.h"
 
@@ -18,6 +19,13 @@ bool NeedsPcm16Format(const WAVEFORMATEX& format) {
     // subtypes are read as they are, which keeps their precision, and asks nothing of the host.
     if (format.wFormatTag == WAVE_FORMAT_EXTENSIBLE) return GetSampleFormat(format) == SAMPLE_NONE;
     return IsNonPcmFormatTag(format.wFormatTag);
+}
+
+int64_t ExpectedSourceFrames(IAudioStream& source, uint32_t sampleRate) {
+    int64_t frames = 0;
+    if (SUCCEEDED(source.GetLength(&frames)) && frames > 0) return frames;
+    int64_t duration = 0;
+    return SUCCEEDED(source.GetDuration(&duration)) ? TimeToSamples(duration, sampleRate) : 0;
 }
 
 HRESULT WaveFormatBlock::Allocate(size_t size) {
@@ -74,6 +82,11 @@ const WAVEFORMATEX* EncoderSourceAdapter::GetFormat() {
 int64_t EncoderSourceAdapter::GetLength() {
     int64_t frames = 0;
     return SUCCEEDED(source_->GetLength(&frames)) ? frames : length_;
+}
+
+int64_t EncoderSourceAdapter::ExpectedLength() {
+    const WAVEFORMATEX* format = GetFormat();
+    return format ? ExpectedSourceFrames(*source_.Get(), format->nSamplesPerSec) : 0;
 }
 
 HRESULT EncoderSourceAdapter::SetLength(int64_t frames) {

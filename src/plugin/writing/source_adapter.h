@@ -26,6 +26,10 @@ private:
     GlobalBlock bytes_;
 };
 
+// The source's length in its own frames, or as its duration counts them where it tells no length; 0 where it
+// tells neither. The size estimate and the save's progress go by it.
+int64_t ExpectedSourceFrames(IAudioStream& source, uint32_t sampleRate);
+
 class EncoderSourceAdapter : public ComObject<IUnknown> {
 public:
     HRESULT Attach(IAudioStream* source);
@@ -41,6 +45,8 @@ public:
     HRESULT SetFormat(const WAVEFORMATEX& format) { return format_.Assign(format); }
     // In frames, as the source tells it now.
     int64_t GetLength();
+    // As ExpectedSourceFrames counts them.
+    int64_t ExpectedLength();
     HRESULT SetLength(int64_t frames);
     HRESULT Skip(int64_t frames);
     HRESULT Reserved8(uint32_t, uint32_t) { return E_NOTIMPL; }

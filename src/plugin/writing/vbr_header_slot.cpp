@@ -20,22 +20,17 @@ VbrHeaderSlot::VbrHeaderSlot(HANDLE file, const EncodeJob& job, const SavedForma
       encoder_(encoder),
       marks_(job.marks),
       channels_(saved.channels),
-      sampleRate_(static_cast<int>(saved.sampleRate)) {
-    const uint32_t flags = job.request.flags;
-    // A file at a rate without the Xing form gets the VBRI one: without either, players take the first frame's
-    // bit rate for the whole file's, and tell a wrong length.
-    if (saved.IsVariable() && !(flags & ENCODE_NO_VBR_HEADER))
-        form_ = flags & ENCODE_XING_HEADER && sampleRate_ == kXingSampleRate ? Form::Xing : Form::Vbri;
-}
+      sampleRate_(static_cast<int>(saved.sampleRate)),
+      form_(saved.header) {}
 
 HRESULT VbrHeaderSlot::Reserve() {
-    if (form_ == Form::None) return S_OK;
+    if (form_ == VbrHeader::None) return S_OK;
     position_ = GetFilePosition(file_);
     return IsXing() ? WriteXing(1, 0) : WriteVbri();
 }
 
 HRESULT VbrHeaderSlot::Complete() {
-    if (form_ == Form::None) return S_OK;
+    if (form_ == VbrHeader::None) return S_OK;
     const int64_t end = GetFilePosition(file_);
     if (!SeekTo(file_, position_)) return E_FILE_WRITE;
     RETURN_IF_FAILED(IsXing() ? WriteXing(CountFrames(encoder_), end - position_) : WriteVbri());

@@ -4,7 +4,7 @@
 #include "plugin/codec/encoder.h"
 #include "plugin/writing/encode_job.h"
 
-// For a job that wants no such frame both steps do nothing.
+// For a file without such a frame both steps do nothing.
 class VbrHeaderSlot {
 public:
     VbrHeaderSlot(HANDLE file, const EncodeJob& job, const SavedFormat& saved, const Encoder& encoder);
@@ -12,19 +12,17 @@ public:
     HRESULT Reserve();
     // The file's position is at the end of the audio, before and after.
     HRESULT Complete();
-    bool IsXing() const { return form_ == Form::Xing; }
+    bool IsXing() const { return form_ == VbrHeader::Xing; }
 
 private:
-    enum class Form { None, Vbri, Xing };
-
     HRESULT WriteVbri();
     HRESULT WriteXing(uint32_t frames, int64_t bytes);
 
     HANDLE file_;
     const Encoder& encoder_;
-    Form form_ = Form::None;
     FrameMarks marks_;
     int channels_;
     int sampleRate_;
+    VbrHeader form_;
     int64_t position_ = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "foundation/status.h"
 #include "foundation/strings.h"
-#include "foundation/time_units.h"
 #include "foundation/wave_format.h"
 #include "plugin/writing/encode_job.h"
 #include "plugin/writing/encoder_formats.h"
@@ -36,14 +35,6 @@ void CopyFileInfoToSettings(const Mp3FileInfo& info, Mp3EncodeSettings& settings
     copyWords(offsetof(Mp3EncodeSettings, reserved16), offsetof(Mp3FileInfo, reserved40), 9);
     settings.vbrOn = info.isVbr != 0;
     settings.vbrQuality = info.isVbr ? kDefaultVbrQuality : 0;
-}
-
-// The source's length in its own frames, or as its duration counts them where it tells no length.
-int64_t SourceFrames(IAudioStream& source, uint32_t sampleRate) {
-    int64_t frames = 0;
-    if (SUCCEEDED(source.GetLength(&frames)) && frames > 0) return frames;
-    int64_t duration = 0;
-    return SUCCEEDED(source.GetDuration(&duration)) ? TimeToSamples(duration, sampleRate) : 0;
 }
 
 }  // namespace
@@ -139,8 +130,8 @@ HRESULT Mp3Writer::EstimateFileSize(int64_t* bytes) {
     const bool known = SUCCEEDED(format.ReadFrom(*source.Get()));
     const WAVEFORMATEX& sourceFormat = known ? *format.Get() : SourceFormatOf(*template_->format);
     const SavedFormat saved = PlanSave(job.request, sourceFormat.nSamplesPerSec, sourceFormat.nChannels);
-    const int64_t audioBytes =
-        SavedAudioBytes(saved, SourceFrames(*source.Get(), sourceFormat.nSamplesPerSec), sourceFormat.nSamplesPerSec);
+    const int64_t audioBytes = SavedAudioBytes(saved, ExpectedSourceFrames(*source.Get(), sourceFormat.nSamplesPerSec),
+                                               sourceFormat.nSamplesPerSec);
     if (audioBytes <= 0) return S_OK;
     const int64_t tagBytes = job.WantsTags() ? kId3v1TagSize + NewFileId3v2TagSize(metadata_.Get(), *job.id3) : 0;
     *bytes = audioBytes * kEstimatePercent / 100 + tagBytes;
