@@ -4,8 +4,12 @@
 #include "sdk/iid.h"
 
 // How a file's length was worked out: counted frame by frame, or else (0) taken from its header frame.
+// No length is estimated any more, so the two estimate bits stay clear; their names stay for hosts that
+// test them.
 enum Mp3LengthMode : uint32_t {
     MP3_LENGTH_EXACT = 0x1,
+    MP3_LENGTH_ESTIMATE_WITH_BYTES = 0x4,
+    MP3_LENGTH_ESTIMATE = 0x8,
 };
 
 #pragma pack(push, 2)

@@ -117,6 +117,9 @@ TEST_F(Reader, TakesTheLengthOfALongFileFromAHeaderFrameThatDescribesIt) {
     const Frames many(kLong, SilentFrame());
     const Bytes header = XingFrameOf(kLong, held(many));
     EXPECT_EQ(Open(header + Join(many)).Length(), (kLong - 1) * 1152);
+    // The record that the host is handed says which: it names no estimate, since none is made.
+    EXPECT_EQ(Open(header + Join(many)).lengthMode, 0u);
+    EXPECT_EQ(Open(XingFrameOf(100) + Join(frames)).lengthMode, uint32_t{MP3_LENGTH_EXACT});
     const auto zeroed = [&](int first, int count) {
         Frames damaged = many;
         std::fill_n(damaged.begin() + first, count, Bytes(SilentFrame().size()));

@@ -98,6 +98,9 @@ TEST(Network, AStreamSoundsAsItsFileDoesWhereverItsHeadEnds) {
         {"a tag of several blocks", MakeTag(20000)},
         {"a tag that all but fills a block", MakeTag(8190)},
         {"a tag that fills a block", MakeTag(8192)},
+        // A tagger's zero padding after the first tag, and then a tag longer than the probe looks at.
+        {"a tag, zero padding and a tag of several probes", MakeTag(3000) + test::Bytes(2000) + MakeTag(100000)},
+        {"zero padding and a tag of several probes", test::Bytes(2000) + MakeTag(100000)},
         {"ICY lines", ToBytes(kIcyLines + "content-type:audio/mpeg\r\nicy-br:320\r\n\r\n")},
         {"ICY lines that all but fill a block", IcyHeadOfSize(8189)},
         {"an ICY line across two blocks", IcyHeadOfSize(8300)},

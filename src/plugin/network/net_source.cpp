@@ -149,12 +149,22 @@ void NetMp3Source::SkipHeaderFrame(HeadBuffer& buffer) {
 
 namespace {
 
-// The station's head has taken the first tag; another may follow, as in a file, and is passed over.
+// The station's head has taken the first tag; others may follow, with a tagger's zero padding between
+// them, as in a file, and are passed over by the file's rule: the probe's bytes may end inside a tag.
 HRESULT SkipFurtherTags(HeadBuffer& buffer) {
-    for (int tags = 0; tags < kMaxFurtherTags; ++tags) {
+    int64_t padding = 0;
+    for (int tags = 0; tags < kMaxFurtherTags;) {
         RETURN_IF_FAILED(buffer.Gather(kId3v2HeaderBytes));
-        size_t left = Id3v2TagLength(buffer.Bytes());
+        const ByteSpan bytes = buffer.Bytes();
+        if (!bytes.empty() && bytes[0] == 0) {
+            const size_t zeros = std::ranges::find_if(bytes, [](uint8_t b) { return b != 0; }) - bytes.begin();
+            if ((padding += zeros) > kMaxLeadBytes) return E_FILE_OPEN;
+            buffer.Drop(zeros);
+            continue;
+        }
+        size_t left = Id3v2TagLength(bytes);
         if (left == 0) return S_OK;
+        ++tags;
         while (left > 0) {
             RETURN_IF_FAILED(buffer.Gather(std::min(left, kProbeBytes)));
             if (buffer.Bytes().empty()) return E_FILE_OPEN;
