@@ -122,7 +122,10 @@ HRESULT NetBlockRing::AwaitConnection(Deadline by) {
 }
 
 // Under Wine no status is told while the lines of the answer's head come, but WinINet holds each in the
-// request's head as soon as it has come, and may be asked for it from another thread.
+// request's head as soon as it has come, and may be asked for it from another thread. The download thread
+// may close the request meanwhile: WinINet looks a handle up and holds its object for the call, so that a
+// closed one only fails the query. Its value may be handed out again before the status of its closing
+// clears it here, for a moment; the query then asks another request, which at worst counts as progress once.
 bool NetBlockRing::HasHeadGrown(DWORD& length) const {
     const HINTERNET request = answering_;
     if (!request) return false;
