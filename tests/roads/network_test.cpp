@@ -634,7 +634,7 @@ TEST(Network, AStationsStatedLengthWithTextsAmongTheAudioDoesNotGainSayItsHeader
     EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), judged));
 }
 
-// Without the CR of each line, or of some; in upper or mixed case; with blanks and tabs after the colon; among
+// Without the CR of each line, or of some; in upper or mixed case; with blanks and tabs around the colon; among
 // many fields; a byte at a time; and with a name as long as a line of WinINet's head, or longer: the head is
 // read alike from either place, and a name that a station's own head holds is given whole. Where the interval
 // is of no use, the station has to send no texts to be heard as it is.
@@ -671,6 +671,8 @@ TEST(Network, AStationsHeadIsReadHoweverItsLinesAreWritten) {
          [&](const std::string& s) { return s + "Icy-Name:" + radio + "\r\nIcy-MetaInt:8192\r\n\r\n"; }},
         {"with a tab and a blank after the colon",
          [&](const std::string& s) { return s + "icy-name:" + radio + "\r\nicy-metaint:\t 8192\r\n\r\n"; }},
+        {"with blanks before the colon",
+         [&](const std::string& s) { return s + "icy-name :" + radio + "\r\nicy-metaint\t: 8192\r\n\r\n"; }},
         {"among many fields",
          [&](const std::string& s) { return s + manyFields + "icy-name:" + radio + "\r\nicy-metaint:8192\r\n\r\n"; }},
         {"a byte at a time",

@@ -24,6 +24,7 @@ constexpr uint8_t kFrameSyncByte = 0xFF;
 enum class LineKind { kStatus, kField, kEmpty, kOther };
 
 constexpr bool IsControl(uint8_t byte) { return byte < ' ' || byte == 0x7F; }
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The characters of a field's name.
 constexpr bool IsTokenCharacter(char c) {
@@ -88,22 +89,24 @@ bool StartsWithIcy(const HeaderLine& line) {
     return std::strncmp(name, "ICY ", 4) == 0;
 }
 
-// A field is a name, a colon and its value, as "icy-metaint:8192"; a status line begins with "ICY ", as a
-// station's own first line does. Anything else is no line of a head: audio, or a page.
+// A field is a name, a colon and its value, as "icy-metaint:8192", and WinINet takes blanks before the colon
+// too; a status line begins with "ICY ", as a station's own first line does. Anything else is no line of a
+// head: audio, or a page.
 LineKind KindOf(const HeaderLine& line) {
     if (line.length == 0) return line.isEnded ? LineKind::kEmpty : LineKind::kOther;
     if (StartsWithIcy(line)) return LineKind::kStatus;
     size_t nameLength = 0;
     while (nameLength < line.length && IsTokenCharacter(line.text[nameLength])) ++nameLength;
-    return nameLength > 0 && nameLength < line.length && line.text[nameLength] == ':' ? LineKind::kField
-                                                                                      : LineKind::kOther;
+    size_t colon = nameLength;
+    while (colon < line.length && IsBlank(line.text[colon])) ++colon;
+    return nameLength > 0 && colon < line.length && line.text[colon] == ':' ? LineKind::kField : LineKind::kOther;
 }
 
 // The text after the field's colon. An HTTP head's value begins after the blanks that follow the colon, and
 // WinINet adds one of its own; a station's own lines are kept as they came.
 HRESULT CopyHeaderValue(const HeaderLine& line, GlobalArray<wchar_t>& value, bool skipsBlanks) {
     const char* text = std::strchr(line.text.data(), ':') + 1;
-    while (skipsBlanks && (*text == ' ' || *text == '\t')) ++text;
+    while (skipsBlanks && IsBlank(*text)) ++text;
     if (!value.Resize(std::strlen(text) + 1)) return E_OUTOFMEMORY;
     AnsiToWide(value.data(), text, value.size());
     return S_OK;
@@ -205,6 +208,7 @@ HRESULT StreamHead::TakeLine(const HeaderLine& line, bool fromServer) {
     char upper[kNameCapacity];
     UpperCaseName(line, upper);
     if (KindOf(line) == LineKind::kStatus) return FindSubstring(upper, "ICY 400") ? E_BUSY : S_OK;
+    for (size_t end = std::strlen(upper); end > 0 && IsBlank(upper[end - 1]);) upper[--end] = '\0';
 
     if (std::strcmp(upper, "ICY-METAINT") == 0) {
         GlobalArray<wchar_t> interval;
