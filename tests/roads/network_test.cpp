@@ -648,7 +648,8 @@ TEST(Network, AStationsHeadIsReadHoweverItsLinesAreWritten) {
         return lines;
     };
     std::string manyFields;
-    for (int field = 0; field < 300; ++field) manyFields += "x-field-" + std::to_string(field) + ": value\r\n";
+    for (int field = 0; field < 300; ++field)
+        manyFields += "x-field." + std::to_string(field) + (field % 2 ? "~" : "") + ": value\r\n";
     const std::string radio = "Radio \xC4";
     const struct Case {
         std::string name;
@@ -673,7 +674,7 @@ TEST(Network, AStationsHeadIsReadHoweverItsLinesAreWritten) {
          [&](const std::string& s) { return s + "icy-name:" + radio + "\r\nicy-metaint:\t 8192\r\n\r\n"; }},
         {"with blanks before the colon",
          [&](const std::string& s) { return s + "icy-name :" + radio + "\r\nicy-metaint\t: 8192\r\n\r\n"; }},
-        {"among many fields",
+        {"among many fields, named as HTTP allows",
          [&](const std::string& s) { return s + manyFields + "icy-name:" + radio + "\r\nicy-metaint:8192\r\n\r\n"; }},
         {"a byte at a time",
          [&](const std::string& s) { return s + "icy-name:" + radio + "\r\nicy-metaint:8192\r\n\r\n"; }, 8192, radio,

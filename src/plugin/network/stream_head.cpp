@@ -26,9 +26,10 @@ enum class LineKind { kStatus, kField, kEmpty, kOther };
 constexpr bool IsControl(uint8_t byte) { return byte < ' ' || byte == 0x7F; }
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The characters of a field's name.
+// The characters of a field's name, as HTTP has them.
 constexpr bool IsTokenCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           (c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
 }
 
 }  // namespace
