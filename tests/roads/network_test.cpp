@@ -634,10 +634,10 @@ TEST(Network, AStationsStatedLengthWithTextsAmongTheAudioDoesNotGainSayItsHeader
     EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), judged));
 }
 
-// Without the CR of each line, or of some; in upper or mixed case; with blanks and tabs around the colon; among
-// many fields; a byte at a time; and with a name as long as a line of WinINet's head, or longer: the head is
-// read alike from either place, and a name that a station's own head holds is given whole. Where the interval
-// is of no use, the station has to send no texts to be heard as it is.
+// Without the CR of each line, or of some; in upper or mixed case; with blanks and tabs before a field, or around
+// its colon, or continuing it; among many fields; a byte at a time; and with a name as long as a line of
+// WinINet's head, or longer: the head is read alike from either place, and a name that a station's own head
+// holds is given whole. Where the interval is of no use, the station has to send no texts to be heard as it is.
 TEST(Network, AStationsHeadIsReadHoweverItsLinesAreWritten) {
     const Bytes mp3 = MakeMp3({.kilobits = 128, .seconds = 1});
     const Pcm expected = JudgedByMpg123(mp3);
@@ -672,6 +672,10 @@ TEST(Network, AStationsHeadIsReadHoweverItsLinesAreWritten) {
          [&](const std::string& s) { return s + "Icy-Name:" + radio + "\r\nIcy-MetaInt:8192\r\n\r\n"; }},
         {"with a tab and a blank after the colon",
          [&](const std::string& s) { return s + "icy-name:" + radio + "\r\nicy-metaint:\t 8192\r\n\r\n"; }},
+        {"with a blank before a field, and a line that continues one",
+         [&](const std::string& s) {
+             return s + " icy-name:" + radio + "\r\n\tcontinued\r\nicy-metaint:8192\r\n\r\n";
+         }},
         {"with blanks before the colon",
          [&](const std::string& s) { return s + "icy-name :" + radio + "\r\nicy-metaint\t: 8192\r\n\r\n"; }},
         {"among many fields, named as HTTP allows",

@@ -21,7 +21,7 @@ constexpr size_t kMaxTagBytes = 32 * 1024 * 1024;
 constexpr size_t kTagHeaderBytes = 10;
 constexpr uint8_t kFrameSyncByte = 0xFF;
 
-enum class LineKind { kStatus, kField, kEmpty, kOther };
+enum class LineKind { kStatus, kField, kContinued, kEmpty, kOther };
 
 constexpr bool IsControl(uint8_t byte) { return byte < ' ' || byte == 0x7F; }
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -38,14 +38,16 @@ constexpr bool IsTokenCharacter(char c) {
 struct HeaderLine {
     size_t start = 0;  // Where its first byte stands.
     size_t length = 0;
-    bool isEnded = false;    // By a line feed or a zero byte, which it took in.
-    GlobalArray<char> text;  // Terminated.
+    bool isEnded = false;     // By a line feed or a zero byte, which it took in.
+    bool isIndented = false;  // Its text begins after the blanks that it began with.
+    GlobalArray<char> text;   // Terminated.
 
     [[nodiscard]] bool MakeRoom() { return text.Resize(kLineCapacity); }
     void Begin(size_t at) {
         start = at;
         length = 0;
         isEnded = false;
+        isIndented = false;
         text[0] = '\0';
     }
 };
@@ -63,6 +65,10 @@ bool ReadHeaderLine(ByteSpan bytes, size_t& cursor, HeaderLine& line) {
             ++cursor;
             line.isEnded = true;
             return true;
+        }
+        if (line.length == 0 && IsBlank(static_cast<char>(byte))) {
+            line.isIndented = true;
+            continue;
         }
         if (IsControl(byte) || line.length + 1 == line.text.size()) continue;
         line.text[line.length++] = static_cast<char>(byte);
@@ -90,9 +96,10 @@ bool StartsWithIcy(const HeaderLine& line) {
     return std::strncmp(name, "ICY ", 4) == 0;
 }
 
-// A field is a name, a colon and its value, as "icy-metaint:8192", and WinINet takes blanks before the colon
-// too; a status line begins with "ICY ", as a station's own first line does. Anything else is no line of a
-// head: audio, or a page.
+// A field is a name, a colon and its value, as "icy-metaint:8192", and WinINet takes blanks before the line and
+// the colon too; a status line begins with "ICY ", as a station's own first line does. Another line that begins
+// with a blank continues the field before it, as HTTP once allowed. Anything else is no line of a head: audio,
+// or a page.
 LineKind KindOf(const HeaderLine& line) {
     if (line.length == 0) return line.isEnded ? LineKind::kEmpty : LineKind::kOther;
     if (StartsWithIcy(line)) return LineKind::kStatus;
@@ -100,7 +107,8 @@ LineKind KindOf(const HeaderLine& line) {
     while (nameLength < line.length && IsTokenCharacter(line.text[nameLength])) ++nameLength;
     size_t colon = nameLength;
     while (colon < line.length && IsBlank(line.text[colon])) ++colon;
-    return nameLength > 0 && colon < line.length && line.text[colon] == ':' ? LineKind::kField : LineKind::kOther;
+    if (nameLength > 0 && colon < line.length && line.text[colon] == ':') return LineKind::kField;
+    return line.isIndented ? LineKind::kContinued : LineKind::kOther;
 }
 
 // The text after the field's colon. An HTTP head's value begins after the blanks that follow the colon, and
@@ -197,6 +205,8 @@ HRESULT StreamHead::ReadBodyHead(HeadBuffer& buffer, HeaderLine& line, bool isEx
             RETURN_IF_FAILED(TakeLine(line, false));
             continue;
         }
+        // WinINet passes over what such a line adds to a field, and so does this.
+        if (kind == LineKind::kContinued && isInHead) continue;
         if (!isInHead) return S_OK;
         buffer.Drop(kind == LineKind::kEmpty ? cursor : line.start);
         if (icyMetadataInterval_ > 0 && !buffer.MetadataFilter().IsActive())
