@@ -5,6 +5,7 @@
 #include "sdk/fourcc.h"
 #include "tests/hostile/driver.h"
 #include "tests/hostile/samples.h"
+#include "tests/support/case_trace.h"
 #include "tests/support/id3_bytes.h"
 #include "tests/support/listening.h"
 #include "tests/support/loopback_server.h"
@@ -203,36 +204,57 @@ TEST(HostileStream, ReleasedOrClosedFromAStatusOfItsOwnOpen) {
 }
 
 // A host may also close the source from another thread while it opens, as when its user gives up on a
-// station that sends its name and then keeps back its audio: the open ends then, as cancelled.
+// station that is slow to answer, or that sends its name and then keeps back its audio: the open ends then,
+// as cancelled, however long the server would still take.
 TEST(HostileStream, ClosedFromAnotherThreadWhileItOpens) {
     const LoopbackServer nothing(Bytes{});
     std::atomic<bool> release = false;
+    const auto holdOn = [&release] {
+        for (int waited = 0; !release && waited < 20000; waited += 10) Sleep(10);
+    };
     const Bytes mp3 = MakeMp3({.seconds = 0.3});
-    for (const DWORD after : {300, 1000, 3000}) {
-        release = false;
-        // It answers one listener at a time.
-        const LoopbackServer station([&](const Connection& client) {
-            client.Send("ICY 200 OK\r\nicy-name:Radio\r\n");
-            for (int waited = 0; !release && waited < 20000; waited += 10) Sleep(10);
-            client.Send("\r\n");
-            client.Send(mp3);
-        });
-        const auto factory = CheckedPlugin().Create<INetMp3Factory>();
-        ComPtr<INetMp3Source> source;
-        ASSERT_EQ(factory->OpenUrl(&source, nothing.Url().c_str(), 0), S_FALSE);
-        source->SetUrl(station.Url().c_str());
-        std::thread closer([&] {
-            Sleep(after);
-            source->Close();
-        });
-        const DWORD start = GetTickCount();
-        EXPECT_EQ(source->Open(0, 0), E_CANCELLED) << after;
-        EXPECT_LT(GetTickCount() - start, after + 1000) << after;
-        closer.join();
-        int64_t duration = 0;
-        EXPECT_EQ(source->GetDuration(&duration), E_FAIL) << after;
-        EXPECT_EQ(source->StartDecode(0, 0, 0, 0, nullptr), E_FILE_OPEN) << after;
-        release = true;
+    const std::pair<const char*, LoopbackServer::Script> stations[] = {
+        {"keeps back its audio",
+         [&](const Connection& client) {
+             client.Send("ICY 200 OK\r\nicy-name:Radio\r\n");
+             holdOn();
+             client.Send("\r\n");
+             client.Send(mp3);
+         }},
+        {"takes the request and answers nothing", [&](const Connection&) { holdOn(); }},
+        {"sends its head a line a second",
+         [&](const Connection& client) {
+             client.Send("HTTP/1.0 200 OK\r\n");
+             for (int line = 0; !release && line < 20 && client.Send("icy-notice" + std::to_string(line) + ":x\r\n");
+                  ++line)
+                 for (int waited = 0; !release && waited < 1000; waited += 10) Sleep(10);
+             client.Send("\r\n");
+             client.Send(mp3);
+         }},
+    };
+    for (const auto& [name, script] : stations) {
+        for (const DWORD after : {300, 1000, 3000}) {
+            const test::CaseTrace traced(name + (", closed after " + std::to_string(after) + " ms"));
+            release = false;
+            // It answers one listener at a time.
+            const LoopbackServer station(script);
+            const auto factory = CheckedPlugin().Create<INetMp3Factory>();
+            ComPtr<INetMp3Source> source;
+            ASSERT_EQ(factory->OpenUrl(&source, nothing.Url().c_str(), 0), S_FALSE);
+            source->SetUrl(station.Url().c_str());
+            std::thread closer([&] {
+                Sleep(after);
+                source->Close();
+            });
+            const DWORD start = GetTickCount();
+            EXPECT_EQ(source->Open(0, 0), E_CANCELLED) << after;
+            EXPECT_LT(GetTickCount() - start, after + 1000) << after;
+            closer.join();
+            int64_t duration = 0;
+            EXPECT_EQ(source->GetDuration(&duration), E_FAIL) << after;
+            EXPECT_EQ(source->StartDecode(0, 0, 0, 0, nullptr), E_FILE_OPEN) << after;
+            release = true;
+        }
     }
 }
 

@@ -434,7 +434,6 @@ TEST(Network, WhatIsNoStreamFailsTheOpenWithItsStatus) {
         {"only a tag", MakeTag(3000), E_FILE_OPEN},
         {"a tag that is cut off", cutTag, E_FILE_OPEN},
         {"a tag too large", MakeTag(33 << 20) + mp3, E_FILE_OPEN},
-        {"a line too long", ToBytes("icy-name:" + std::string(5000, 'x') + "\r\n") + mp3, E_FILE_OPEN},
         {"a head too long", ToBytes(endlessHead) + mp3, E_FILE_OPEN},
     };
     for (const auto& c : cases) {
@@ -642,6 +641,108 @@ TEST(Network, AStationsStatedLengthWithTextsAmongTheAudioDoesNotGainSayItsHeader
     const Pcm judged = JudgedByMpg123(mp3);
     EXPECT_EQ(DurationOf(listener), SamplesToTime(judged.size() / 2, 44100));
     EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), judged));
+}
+
+// Without the CR of each line, or of some; in upper or mixed case; with blanks and tabs before a field, or around
+// its colon, or continuing it; among many fields; a byte at a time; and with a name as long as a line of
+// WinINet's head, or longer: the head is read alike from either place, and a name that a station's own head
+// holds is given whole. Where the interval is of no use, the station has to send no texts to be heard as it is.
+TEST(Network, AStationsHeadIsReadHoweverItsLinesAreWritten) {
+    const Bytes mp3 = MakeMp3({.kilobits = 128, .seconds = 1});
+    const Pcm expected = JudgedByMpg123(mp3);
+    const auto withoutCr = [](const std::string& head, bool everyLine) {
+        std::string lines;
+        for (size_t at = 0, line = 0; at < head.size(); ++at)
+            if (head[at] != '\r' || (!everyLine && line++ % 2 == 0)) lines += head[at];
+        return lines;
+    };
+    std::string manyFields;
+    for (int field = 0; field < 300; ++field)
+        manyFields += "x-field." + std::to_string(field) + (field % 2 ? "~" : "") + ": value\r\n";
+    const std::string radio = "Radio \xC4";
+    const struct Case {
+        std::string name;
+        std::function<std::string(const std::string& status)> head;
+        size_t interval = 8192;  // Of the texts that it sends; 0 for none.
+        std::string stationName = "Radio \xC4";
+        bool byteAtATime = false;
+    } cases[] = {
+        {"without CR",
+         [&](const std::string& s) {
+             return withoutCr(s + "icy-name:" + radio + "\r\nicy-metaint:8192\r\n\r\n", true);
+         }},
+        {"with CR on every other line",
+         [&](const std::string& s) {
+             return withoutCr(s + "icy-name:" + radio + "\r\nicy-metaint:8192\r\n\r\n", false);
+         }},
+        {"in upper case",
+         [&](const std::string& s) { return s + "ICY-NAME:" + radio + "\r\nICY-METAINT:8192\r\n\r\n"; }},
+        {"in mixed case",
+         [&](const std::string& s) { return s + "Icy-Name:" + radio + "\r\nIcy-MetaInt:8192\r\n\r\n"; }},
+        {"with a tab and a blank after the colon",
+         [&](const std::string& s) { return s + "icy-name:" + radio + "\r\nicy-metaint:\t 8192\r\n\r\n"; }},
+        {"with a blank before a field, and a line that continues one",
+         [&](const std::string& s) {
+             return s + " icy-name:" + radio + "\r\n\tcontinued\r\nicy-metaint:8192\r\n\r\n";
+         }},
+        {"with blanks before the colon",
+         [&](const std::string& s) { return s + "icy-name :" + radio + "\r\nicy-metaint\t: 8192\r\n\r\n"; }},
+        {"among many fields, named as HTTP allows",
+         [&](const std::string& s) { return s + manyFields + "icy-name:" + radio + "\r\nicy-metaint:8192\r\n\r\n"; }},
+        {"a byte at a time",
+         [&](const std::string& s) { return s + "icy-name:" + radio + "\r\nicy-metaint:8192\r\n\r\n"; }, 8192, radio,
+         true},
+        {"an empty interval",
+         [&](const std::string& s) { return s + "icy-name:" + radio + "\r\nicy-metaint:\r\n\r\n"; }, 0},
+        {"an interval of 0",
+         [&](const std::string& s) { return s + "icy-name:" + radio + "\r\nicy-metaint:0\r\n\r\n"; }, 0},
+        {"a negative interval",
+         [&](const std::string& s) { return s + "icy-name:" + radio + "\r\nicy-metaint:-8192\r\n\r\n"; }, 0},
+        {"a huge interval",
+         [&](const std::string& s) { return s + "icy-name:" + radio + "\r\nicy-metaint:99999999999999\r\n\r\n"; }, 0},
+        {"a line of 4095 bytes",
+         [&](const std::string& s) { return s + "icy-name:" + std::string(4086, 'n') + "\r\n\r\n"; }, 0,
+         std::string(4086, 'n')},
+        {"a line of 4096 bytes",
+         [&](const std::string& s) { return s + "icy-name:" + std::string(4087, 'n') + "\r\n\r\n"; }, 0,
+         std::string(4087, 'n')},
+        {"a name of 5000 bytes in the ANSI code page",
+         [&](const std::string& s) {
+             return s + "icy-name:" + std::string(5000, '\xC4') + "\r\nicy-metaint:8192\r\n\r\n";
+         },
+         8192, std::string(5000, '\xC4')},
+    };
+    for (const auto& c : cases) {
+        for (const bool isIcy : {true, false}) {
+            const test::CaseTrace traced(c.name + (isIcy ? ", ICY" : ", HTTP"));
+            const std::string head = c.head(isIcy ? "ICY 200 OK\r\n" : "HTTP/1.0 200 OK\r\n");
+            const Bytes body = WithIcyMetadata(mp3, c.interval);
+            const LoopbackServer server([&](const Connection& client) {
+                for (size_t at = 0; c.byteAtATime && at < head.size(); ++at, Sleep(1))
+                    if (!client.Send(std::string_view(head).substr(at, 1))) return;
+                if (!c.byteAtATime) client.Send(head);
+                client.Send(body);
+            });
+            Listener listener;
+            const HRESULT opened = listener.Open(server.Url());
+            EXPECT_EQ(opened, S_OK);
+            if (opened != S_OK) continue;
+            wchar_t name[6000] = L"stale";
+            int32_t length = std::size(name);
+            EXPECT_EQ(listener.source->GetInfoText(FourCC("INAM"), name, &length), S_OK);
+            std::wstring stationName;
+            for (const char character : c.stationName)
+                stationName += character == '\xC4' ? L'\u00C4' : wchar_t(character);
+            // Under Wine, WinINet keeps no more than 4095 bytes of a line of an HTTP head.
+            if (isIcy)
+                EXPECT_EQ(std::wstring(name), stationName);
+            else
+                EXPECT_TRUE(stationName.starts_with(name) &&
+                            std::wcslen(name) >= std::min<size_t>(stationName.size(), 4086))
+                    << std::wcslen(name);
+            EXPECT_TRUE(SoundAlike(listener.PlayToEnd(), expected));
+        }
+    }
 }
 
 // Under Wine nothing is told while the lines of an HTTP head come, but each is progress; and a station's

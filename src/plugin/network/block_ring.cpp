@@ -110,16 +110,22 @@ HRESULT NetBlockRing::AwaitConnection(Deadline by) {
         const DWORD signalled =
             WaitForMultipleObjects(std::size(events), events, FALSE, std::min(kSilenceCheckMs, MillisecondsUntil(by)));
         if (signalled == WAIT_OBJECT_0) return connectResult_;
+        // A stop that came before the download started set no event, and is seen here.
+        if (cancelled_) break;
         // A crash of the download thread stops the ring before it connects.
         if (signalled == WAIT_OBJECT_0 + 1) return FAILED(threadResult_) ? threadResult_.load() : E_FILE_OPEN;
         if (GetTickCount64() >= by || HasFallenSilent(progressAt_)) break;
     }
-    SignalStop(E_FILE_READ);
-    return E_FILE_READ;
+    const HRESULT result = cancelled_ ? E_CANCELLED : E_FILE_READ;
+    SignalStop(result);
+    return result;
 }
 
 // Under Wine no status is told while the lines of the answer's head come, but WinINet holds each in the
-// request's head as soon as it has come, and may be asked for it from another thread.
+// request's head as soon as it has come, and may be asked for it from another thread. The download thread
+// may close the request meanwhile: WinINet looks a handle up and holds its object for the call, so that a
+// closed one only fails the query. Its value may be handed out again before the status of its closing
+// clears it here, for a moment; the query then asks another request, which at worst counts as progress once.
 bool NetBlockRing::HasHeadGrown(DWORD& length) const {
     const HINTERNET request = answering_;
     if (!request) return false;
@@ -162,6 +168,7 @@ void NetBlockRing::Shutdown() {
 HRESULT NetBlockRing::AwaitPlace(Deadline by) {
     const Deadline giveUpBy = std::min(by, DeadlineIn(kReceiveTimeoutMs));
     for (;;) {
+        if (cancelled_) return E_CANCELLED;
         if (const Lock lock(mutex_); CountAsHeldUp(true)) return S_OK;
         if (GetTickCount64() >= giveUpBy) return E_BUSY;
         Sleep(std::min(kPlaceCheckMs, MillisecondsUntil(giveUpBy)));
@@ -173,6 +180,11 @@ HRESULT NetBlockRing::SignalStop(HRESULT result) {
     if (running_.exchange(false)) threadResult_ = result;
     if (stop_) SetEvent(stop_.Get());
     return S_OK;
+}
+
+void NetBlockRing::Cancel() {
+    cancelled_ = true;
+    SignalStop(E_CANCELLED);
 }
 
 HRESULT NetBlockRing::SetStatusSink(INetStatusSink* sink) {

@@ -57,6 +57,9 @@ public:
     HRESULT Close();
     // From any thread: ends the download and every wait. What is stored can still be popped.
     HRESULT SignalStop(HRESULT result);
+    // From any thread, also before or while Open runs: the open ends within a moment with E_CANCELLED,
+    // however long the server would take, and so does any later one.
+    void Cancel();
     HRESULT SetStatusSink(INetStatusSink* sink);
 
     // The oldest block, which stays the ring's; S_FALSE and an empty one at the end. A wait for one that
@@ -145,6 +148,7 @@ private:
     UniqueHandle dataReady_;
     UniqueHandle stop_;
     std::atomic<bool> running_ = false;
+    std::atomic<bool> cancelled_ = false;
     std::atomic<HRESULT> threadResult_ = S_OK;
     uint32_t blockSize_ = 0;
     GlobalBlock readBuffer_;  // The download thread's own.

@@ -93,10 +93,18 @@ HRESULT NetMp3Source::Connect(Deadline deadline) {
     std::shared_ptr<NetBlockRing> ring;
     RETURN_IF_FAILED(MakeShared(ring));
     ring->SetStatusSink(statusSink_.Get());
-    RETURN_IF_FAILED(ring->Open(url_.data(), kBlockSize, kTempCopy, deadline));
+    {
+        // A host that gives up on a server that is slow to answer mustn't wait for it to answer.
+        const std::lock_guard lock(openingLock_);
+        connecting_ = ring;
+        if (closedWhileOpening_) ring->Cancel();
+    }
+    const HRESULT status = ring->Open(url_.data(), kBlockSize, kTempCopy, deadline);
     const std::lock_guard lock(openingLock_);
+    connecting_.reset();
+    RETURN_IF_FAILED(status);
     ring_ = std::move(ring);
-    // A close that came while connecting had no download to end.
+    // A close that came as it connected found no download to end.
     if (closedWhileOpening_) ring_->SignalStop(E_CANCELLED);
     return S_OK;
 }
@@ -242,6 +250,7 @@ HRESULT NetMp3Source::Close() {
         // ring and what it has read: it is only stopped here, and the open closes the source itself.
         if (opening_) {
             closedWhileOpening_ = true;
+            if (connecting_) connecting_->Cancel();
             if (ring_) ring_->SignalStop(E_CANCELLED);
             return S_OK;
         }

@@ -65,8 +65,9 @@ private:
     CriticalSection openingLock_;  // Guards what follows.
     bool opening_ = false;
     bool closedWhileOpening_ = false;
-    std::shared_ptr<NetBlockRing> ring_;
-    bool ringInUse_ = false;  // By a decode thread that didn't end when it was stopped.
+    std::shared_ptr<NetBlockRing> connecting_;  // While its open runs.
+    std::shared_ptr<NetBlockRing> ring_;        // Once it has connected.
+    bool ringInUse_ = false;                    // By a decode thread that didn't end when it was stopped.
     StreamHead head_;
     MPEGLAYER3WAVEFORMAT format_ = {};
     std::optional<WAVEFORMATEX> pcmFormat_;

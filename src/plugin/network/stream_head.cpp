@@ -11,30 +11,45 @@
 
 namespace {
 
-// A server is a stranger, and mustn't be able to fill the memory or the disk before a sound is heard.
-constexpr size_t kLineCapacity = 4096;
+// A server is a stranger, and mustn't be able to fill the memory or the disk before a sound is heard. A
+// line may be as long as a head, which bounds it, so that a field is read alike from either place.
+constexpr size_t kLineCapacity = NetBlockRing::kLongestHead + 1;
+// Room for the longest name of a field that is read, and for the start of a status line.
+constexpr size_t kNameCapacity = 16;
 constexpr size_t kMaxTagBytes = 32 * 1024 * 1024;
 
 constexpr size_t kTagHeaderBytes = 10;
 constexpr uint8_t kFrameSyncByte = 0xFF;
 
-enum class LineKind { kStatus, kField, kEmpty, kOther };
+enum class LineKind { kStatus, kField, kContinued, kEmpty, kOther };
 
 constexpr bool IsControl(uint8_t byte) { return byte < ' ' || byte == 0x7F; }
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The characters of a field's name.
+// The characters of a field's name, as HTTP has them.
 constexpr bool IsTokenCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           (c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
 }
 
 }  // namespace
 
+// One is made for all the lines of a head, since it has room for the longest.
 struct HeaderLine {
     size_t start = 0;  // Where its first byte stands.
     size_t length = 0;
-    bool isEnded = false;    // By a line feed or a zero byte, which it took in.
-    bool isTooLong = false;  // Its text is cut.
-    char text[kLineCapacity] = {};
+    bool isEnded = false;     // By a line feed or a zero byte, which it took in.
+    bool isIndented = false;  // Its text begins after the blanks that it began with.
+    GlobalArray<char> text;   // Terminated.
+
+    [[nodiscard]] bool MakeRoom() { return text.Resize(kLineCapacity); }
+    void Begin(size_t at) {
+        start = at;
+        length = 0;
+        isEnded = false;
+        isIndented = false;
+        text[0] = '\0';
+    }
 };
 
 namespace {
@@ -51,42 +66,56 @@ bool ReadHeaderLine(ByteSpan bytes, size_t& cursor, HeaderLine& line) {
             line.isEnded = true;
             return true;
         }
-        if (IsControl(byte)) continue;
-        if (line.length + 1 == kLineCapacity)
-            line.isTooLong = true;
-        else
-            line.text[line.length++] = static_cast<char>(byte);
+        if (line.length == 0 && IsBlank(static_cast<char>(byte))) {
+            line.isIndented = true;
+            continue;
+        }
+        if (IsControl(byte) || line.length + 1 == line.text.size()) continue;
+        line.text[line.length++] = static_cast<char>(byte);
+        line.text[line.length] = '\0';
     }
     return false;
 }
 
 void UpperCaseAnsi(char* text) { CharUpperA(text); }
 
+// The start of the line up to its colon, if any, in upper case: as much as tells its kind and its name.
+void UpperCaseName(const HeaderLine& line, char (&name)[kNameCapacity]) {
+    size_t length = 0;
+    for (; length + 1 < kNameCapacity && length < line.length && line.text[length] != ':'; ++length)
+        name[length] = line.text[length];
+    name[length] = '\0';
+    UpperCaseAnsi(name);
+}
+
 bool FindSubstring(const char* text, const char* part) { return std::strstr(text, part) != nullptr; }
 
 bool StartsWithIcy(const HeaderLine& line) {
-    char start[5] = {};
-    std::memcpy(start, line.text, std::min<size_t>(line.length, 4));
-    UpperCaseAnsi(start);
-    return std::strcmp(start, "ICY ") == 0;
+    char name[kNameCapacity];
+    UpperCaseName(line, name);
+    return std::strncmp(name, "ICY ", 4) == 0;
 }
 
-// A field is a name, a colon and its value, as "icy-metaint:8192"; a status line begins with "ICY ", as a
-// station's own first line does. Anything else is no line of a head: audio, or a page.
+// A field is a name, a colon and its value, as "icy-metaint:8192", and WinINet takes blanks before the line and
+// the colon too; a status line begins with "ICY ", as a station's own first line does. Another line that begins
+// with a blank continues the field before it, as HTTP once allowed. Anything else is no line of a head: audio,
+// or a page.
 LineKind KindOf(const HeaderLine& line) {
     if (line.length == 0) return line.isEnded ? LineKind::kEmpty : LineKind::kOther;
     if (StartsWithIcy(line)) return LineKind::kStatus;
     size_t nameLength = 0;
     while (nameLength < line.length && IsTokenCharacter(line.text[nameLength])) ++nameLength;
-    return nameLength > 0 && nameLength < line.length && line.text[nameLength] == ':' ? LineKind::kField
-                                                                                      : LineKind::kOther;
+    size_t colon = nameLength;
+    while (colon < line.length && IsBlank(line.text[colon])) ++colon;
+    if (nameLength > 0 && colon < line.length && line.text[colon] == ':') return LineKind::kField;
+    return line.isIndented ? LineKind::kContinued : LineKind::kOther;
 }
 
 // The text after the field's colon. An HTTP head's value begins after the blanks that follow the colon, and
 // WinINet adds one of its own; a station's own lines are kept as they came.
 HRESULT CopyHeaderValue(const HeaderLine& line, GlobalArray<wchar_t>& value, bool skipsBlanks) {
-    const char* text = std::strchr(line.text, ':') + 1;
-    while (skipsBlanks && (*text == ' ' || *text == '\t')) ++text;
+    const char* text = std::strchr(line.text.data(), ':') + 1;
+    while (skipsBlanks && IsBlank(*text)) ++text;
     if (!value.Resize(std::strlen(text) + 1)) return E_OUTOFMEMORY;
     AnsiToWide(value.data(), text, value.size());
     return S_OK;
@@ -123,13 +152,15 @@ void HeadBuffer::Drop(size_t count) {
 }
 
 HRESULT StreamHead::ParseStreamHead(HeadBuffer& buffer, ByteSpan serverHead) {
+    HeaderLine line;
+    if (!line.MakeRoom()) return E_OUTOFMEMORY;
     bool isBareStatus = false;
-    RETURN_IF_FAILED(ReadServerHead(serverHead, isBareStatus));
+    RETURN_IF_FAILED(ReadServerHead(serverHead, line, isBareStatus));
     // An interval that the HTTP head states counts from the first byte of the body, whatever that holds.
     if (icyMetadataInterval_ > 0) buffer.StripIcyMetadata(icyMetadataInterval_);
     // WinINet reports a station's own status line as a bare "HTTP/1.0 200 OK", and hands on the rest of its
     // head as the start of the body.
-    RETURN_IF_FAILED(ReadBodyHead(buffer, isBareStatus));
+    RETURN_IF_FAILED(ReadBodyHead(buffer, line, isBareStatus));
 
     RETURN_IF_FAILED(buffer.Gather(kTagHeaderBytes));
     // That status line is all there is to tell a station that is full from one that plays; so a station
@@ -139,15 +170,14 @@ HRESULT StreamHead::ParseStreamHead(HeadBuffer& buffer, ByteSpan serverHead) {
     return tagLength > 0 ? SaveTag(buffer, tagLength) : S_OK;
 }
 
-HRESULT StreamHead::ReadServerHead(ByteSpan head, bool& isBareStatus) {
+HRESULT StreamHead::ReadServerHead(ByteSpan head, HeaderLine& line, bool& isBareStatus) {
     bool hasFields = false;
     for (size_t cursor = 0; cursor < head.size();) {
-        HeaderLine line;
+        line.Begin(cursor);
         // A frame's first byte in a line of WinINet's head would hold the cursor.
         if (ReadHeaderLine(head, cursor, line) && !line.isEnded) ++cursor;
         const LineKind kind = KindOf(line);
-        if ((kind == LineKind::kStatus || kind == LineKind::kField) && !line.isTooLong)
-            RETURN_IF_FAILED(TakeLine(line, true));
+        if (kind == LineKind::kStatus || kind == LineKind::kField) RETURN_IF_FAILED(TakeLine(line, true));
         hasFields |= kind == LineKind::kField;
     }
     isBareStatus = !head.empty() && !hasFields;
@@ -158,11 +188,10 @@ HRESULT StreamHead::ReadServerHead(ByteSpan head, bool& isBareStatus) {
 // whatever byte it may begin. A station that runs its lines into the audio ends its head at the first that
 // isn't one. A body that doesn't begin with a line of a head holds none, unless WinINet took in a station's
 // status line, whose head may be no more than the empty line.
-HRESULT StreamHead::ReadBodyHead(HeadBuffer& buffer, bool isExpected) {
+HRESULT StreamHead::ReadBodyHead(HeadBuffer& buffer, HeaderLine& line, bool isExpected) {
     bool isInHead = isExpected;
     for (size_t cursor = 0;;) {
-        HeaderLine line;
-        line.start = cursor;
+        line.Begin(cursor);
         for (;;) {
             if (cursor >= NetBlockRing::kLongestHead) return E_FILE_CORRUPT;
             if (ReadHeaderLine(buffer.Bytes(), cursor, line)) break;
@@ -171,12 +200,13 @@ HRESULT StreamHead::ReadBodyHead(HeadBuffer& buffer, bool isExpected) {
         }
         const LineKind kind = KindOf(line);
         const bool isHeadLine = kind == LineKind::kStatus || kind == LineKind::kField;
-        if (line.isTooLong && (isHeadLine || isInHead)) return E_FILE_CORRUPT;
         if (isHeadLine) {
             isInHead = true;
             RETURN_IF_FAILED(TakeLine(line, false));
             continue;
         }
+        // WinINet passes over what such a line adds to a field, and so does this.
+        if (kind == LineKind::kContinued && isInHead) continue;
         if (!isInHead) return S_OK;
         buffer.Drop(kind == LineKind::kEmpty ? cursor : line.start);
         if (icyMetadataInterval_ > 0 && !buffer.MetadataFilter().IsActive())
@@ -186,12 +216,11 @@ HRESULT StreamHead::ReadBodyHead(HeadBuffer& buffer, bool isExpected) {
 }
 
 HRESULT StreamHead::TakeLine(const HeaderLine& line, bool fromServer) {
-    char upper[kLineCapacity];
-    std::memcpy(upper, line.text, sizeof upper);
-    UpperCaseAnsi(upper);
+    char upper[kNameCapacity];
+    UpperCaseName(line, upper);
     if (KindOf(line) == LineKind::kStatus) return FindSubstring(upper, "ICY 400") ? E_BUSY : S_OK;
+    for (size_t end = std::strlen(upper); end > 0 && IsBlank(upper[end - 1]);) upper[--end] = '\0';
 
-    *std::strchr(upper, ':') = '\0';
     if (std::strcmp(upper, "ICY-METAINT") == 0) {
         GlobalArray<wchar_t> interval;
         RETURN_IF_FAILED(CopyHeaderValue(line, interval, true));

@@ -59,8 +59,8 @@ private:
     // Empty when the station didn't send it; else terminated.
     using Text = GlobalArray<wchar_t>;
 
-    HRESULT ReadServerHead(ByteSpan head, bool& isBareStatus);
-    HRESULT ReadBodyHead(HeadBuffer& buffer, bool isExpected);
+    HRESULT ReadServerHead(ByteSpan head, HeaderLine& line, bool& isBareStatus);
+    HRESULT ReadBodyHead(HeadBuffer& buffer, HeaderLine& line, bool isExpected);
     HRESULT TakeLine(const HeaderLine& line, bool fromServer);
     HRESULT SaveTag(HeadBuffer& buffer, size_t length);
 
