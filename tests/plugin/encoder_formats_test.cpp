@@ -98,4 +98,16 @@ TEST(EncoderFormats, CountsTheBytesOfTheFramesThatASaveWrites) {
     }
 }
 
+// A host may state a length of no end; the estimate of it is the largest, never a wrapped or a tiny one.
+TEST(EncoderFormats, CountsTheBytesOfALengthOfNoEnd) {
+    const SavedFormat saved = {.channels = 2, .sampleRate = 44100, .bitrate = 320000, .averageBitrate = 320000};
+    for (const uint32_t sourceRate : {8000u, 44100u}) {
+        const int64_t longSource = SavedAudioBytes(saved, int64_t{1} << 40, sourceRate);
+        for (const int64_t frames : {int64_t{100'000'000'000'000'000}, INT64_MAX / 2, INT64_MAX}) {
+            const test::CaseTrace traced(testing::Message() << frames << " frames at " << sourceRate);
+            EXPECT_GT(SavedAudioBytes(saved, frames, sourceRate), longSource);
+        }
+    }
+}
+
 }  // namespace

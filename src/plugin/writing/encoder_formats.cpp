@@ -1,6 +1,7 @@
 #include "plugin/writing/encoder_formats.h"
 
 #include "foundation/status.h"
+#include "foundation/time_units.h"
 #include "plugin/mpeg/frame_header.h"
 #include "plugin/mpeg/xing_writer.h"
 
@@ -12,6 +13,8 @@ namespace {
 constexpr int64_t kBestVbrPercentOfHighest = 80;
 constexpr int64_t kBestVbrQuality = 100;
 constexpr int64_t kStereoChannels = 2;
+// Far beyond any source, and far enough below the largest count for the encoder's delay and padding to be added.
+constexpr int64_t kMaxEstimatedSamples = INT64_MAX / 4;
 
 }  // namespace
 
@@ -78,13 +81,15 @@ SavedFormat PlanSave(const Mp3EncodeSettings& settings, const WAVEFORMATEX& sour
 
 int64_t SavedAudioBytes(const SavedFormat& saved, int64_t sourceFrames, uint32_t sourceRate) {
     if (sourceFrames <= 0 || sourceRate == 0 || saved.sampleRate == 0) return 0;
-    // The resampler hands on about as many samples as the source's length takes at the file's rate.
-    const auto samples = static_cast<int64_t>(static_cast<long double>(sourceFrames) * saved.sampleRate / sourceRate);
+    // The resampler hands on about as many samples as the source's length takes at the file's rate. A host may
+    // state a length of no end, which the count must survive: it is held where the frames' arithmetic can't overflow.
+    const int64_t samples = std::min(
+        TruncateToInt64(static_cast<long double>(sourceFrames) * saved.sampleRate / sourceRate), kMaxEstimatedSamples);
     int64_t frames = EncoderFrameCount(saved.sampleRate, samples);
     if (saved.header != VbrHeader::None) ++frames;
     const long double seconds =
         static_cast<long double>(frames) * Layer3SamplesPerFrame(saved.sampleRate) / saved.sampleRate;
-    return static_cast<int64_t>(seconds * saved.averageBitrate / 8);
+    return TruncateToInt64(seconds * saved.averageBitrate / 8);
 }
 
 HRESULT ListEncoderFormats(BitrateChoiceList& list, int channels, int sampleRate, EncoderQualityMode mode) {

@@ -2,6 +2,7 @@
 
 #include "foundation/status.h"
 #include "foundation/strings.h"
+#include "foundation/time_units.h"
 #include "foundation/wave_format.h"
 #include "plugin/writing/encode_job.h"
 #include "plugin/writing/encoder_formats.h"
@@ -134,7 +135,7 @@ HRESULT Mp3Writer::EstimateFileSize(int64_t* bytes) {
                                                sourceFormat.nSamplesPerSec);
     if (audioBytes <= 0) return S_OK;
     const int64_t tagBytes = job.WantsTags() ? kId3v1TagSize + NewFileId3v2TagSize(metadata_.Get(), *job.id3) : 0;
-    *bytes = audioBytes * kEstimatePercent / 100 + tagBytes;
+    *bytes = TruncateToInt64(static_cast<long double>(audioBytes) * kEstimatePercent / 100 + tagBytes);
     return S_OK;
 }
 
