@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr size_t kId3v2HeaderBytes = 10;
 // More tags than this one after another before the audio are no tagger's work.
 constexpr int kMaxLeadTags = 64;
 // Looks spread evenly over the audio for a piece of another format, or for bytes that aren't frames.

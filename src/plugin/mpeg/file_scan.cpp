@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int kId3v1Bytes = 128;
-constexpr size_t kId3v2HeaderBytes = 10;
 
 constexpr int kApeFooterBytes = 32;
 constexpr uint32_t kApeHasHeaderFlag = 0x80000000;

@@ -24,7 +24,6 @@ constexpr size_t kMaxProbeBytes = 65536;
 static_assert(kMaxProbeBytes >= kMaxFrameBytes + FrameSync::kLookAhead);
 // More tags than this before the audio are no tagger's work.
 constexpr int kMaxFurtherTags = 64;
-constexpr size_t kId3v2HeaderBytes = 10;
 constexpr uint32_t kStreamMask = 1;
 // All that an open may take, from the request to the first frames, besides the end that a server's silence
 // puts to it. A host's call can't be interrupted, and a server that keeps sending a head would otherwise
