@@ -4,8 +4,6 @@
 
 namespace {
 
-// More tags than this one after another before the audio are no tagger's work.
-constexpr int kMaxLeadTags = 64;
 // Looks spread evenly over the audio for a piece of another format, or for bytes that aren't frames.
 // Each is one small read, and together they find any such piece longer than a hundredth of the file.
 constexpr int kFormatLooks = 100;

@@ -22,6 +22,8 @@ struct AudioLayout {
 // frames. An ID3v2 tag can't be longer, so a download that lost the start of the longest tag still opens,
 // and junk is refused in a bounded time.
 inline constexpr int64_t kMaxLeadBytes = int64_t{256} << 20;
+// More tags than this one after another before the audio are no tagger's work.
+inline constexpr int kMaxLeadTags = 64;
 
 // Where audio may begin from `offset` on: past the ID3v2 tags and the zero padding that taggers and
 // other tools leave before it. Nothing when the bytes end first, or when more than `maxPadding` zero

@@ -22,8 +22,6 @@ constexpr size_t kLongestRefusal = 1152;
 constexpr size_t kProbeBytes = 4096;
 constexpr size_t kMaxProbeBytes = 65536;
 static_assert(kMaxProbeBytes >= kMaxFrameBytes + FrameSync::kLookAhead);
-// More tags than this before the audio are no tagger's work.
-constexpr int kMaxFurtherTags = 64;
 constexpr uint32_t kStreamMask = 1;
 // All that an open may take, from the request to the first frames, besides the end that a server's silence
 // puts to it. A host's call can't be interrupted, and a server that keeps sending a head would otherwise
@@ -160,7 +158,7 @@ namespace {
 // them, as in a file, and are passed over by the file's rule: the probe's bytes may end inside a tag.
 HRESULT SkipFurtherTags(HeadBuffer& buffer) {
     int64_t padding = 0;
-    for (int tags = 0; tags < kMaxFurtherTags;) {
+    for (int tags = 0; tags < kMaxLeadTags;) {
         RETURN_IF_FAILED(buffer.Gather(kId3v2HeaderBytes));
         const ByteSpan bytes = buffer.Bytes();
         if (!bytes.empty() && bytes[0] == 0) {
