@@ -163,11 +163,17 @@ HRESULT LocateAudio(HANDLE file, int64_t fileSize, AudioLayout& layout) {
     return LocateAudioFrom(window, start, layout);
 }
 
+std::optional<int64_t> HeaderFrameSamples(const AudioLayout& layout, int sampleRate) {
+    if (HasXingFrameCount(layout)) return int64_t{XingAudioFrames(*layout.xing)} * Layer3SamplesPerFrame(sampleRate);
+    if (layout.vbri) return VbriLength(*layout.vbri, sampleRate);
+    return std::nullopt;
+}
+
 // A frame that counts one frame or none was left by a save that was broken off. The byte count is what
 // shows whether a frame count is of these frames: without one, a cut or a join doesn't show. Where the
 // file is larger than a byte count can say, the frame is of its first part at most.
 HeaderFrameWorth JudgeHeaderFrame(const AudioLayout& layout, int64_t heldBytes) {
-    const XingFrameInfo* const xing = layout.xing && (layout.xing->flags & XING_HAS_FRAMES) ? &*layout.xing : nullptr;
+    const XingFrameInfo* const xing = HasXingFrameCount(layout) ? &*layout.xing : nullptr;
     int64_t frames = 0;
     std::optional<int64_t> declared;
     if (xing) {

@@ -45,6 +45,14 @@ HRESULT LocateAudioFrom(FileWindow& window, int64_t start, AudioLayout& layout, 
 // The same for a whole file, its tags at both ends found first.
 HRESULT LocateAudio(HANDLE file, int64_t fileSize, AudioLayout& layout);
 
+// Whether a Xing or Info frame counts the frames; a VBRI frame always does.
+inline bool HasXingFrameCount(const AudioLayout& layout) {
+    return layout.xing && (layout.xing->flags & XING_HAS_FRAMES);
+}
+// The samples that the header frame counts, of frames at `sampleRate`; nothing when it counts none. A file
+// and a stream both state this length where the frame is trusted.
+std::optional<int64_t> HeaderFrameSamples(const AudioLayout& layout, int sampleRate);
+
 enum class HeaderFrameWorth {
     kNone,       // It counts no frames, or others than these, or more than the bytes can hold.
     kUnchecked,  // Nothing shows it wrong, but nothing in it can be checked either: a walk would tell.

@@ -222,14 +222,11 @@ int64_t NetMp3Source::FindDuration(ByteSpan firstFrame, int64_t held) const {
     AudioLayout layout;
     layout.dataEnd = std::ssize(firstFrame);
     FileWindow window(firstFrame);
-    const bool hasCounts = SUCCEEDED(LocateAudioFrom(window, 0, layout)) &&
-                           ((layout.xing && (layout.xing->flags & XING_HAS_FRAMES)) || layout.vbri);
-    if (hasCounts) {
+    const std::optional<int64_t> samples =
+        SUCCEEDED(LocateAudioFrom(window, 0, layout)) ? HeaderFrameSamples(layout, rate) : std::nullopt;
+    if (samples) {
         if (JudgeHeaderFrame(layout, held) == HeaderFrameWorth::kNone) return 0;
-        const int64_t samples = layout.xing && (layout.xing->flags & XING_HAS_FRAMES)
-                                    ? int64_t{XingAudioFrames(*layout.xing)} * Layer3SamplesPerFrame(rate)
-                                    : VbriLength(*layout.vbri, rate);
-        return SamplesToTime(samples, rate);
+        return SamplesToTime(*samples, rate);
     }
     wchar_t milliseconds[32];
     int32_t length = std::size(milliseconds);
