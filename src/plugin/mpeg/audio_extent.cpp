@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr size_t kId3v2HeaderBytes = 10;
-// More tags than this one after another before the audio are no tagger's work.
-constexpr int kMaxLeadTags = 64;
 // Looks spread evenly over the audio for a piece of another format, or for bytes that aren't frames.
 // Each is one small read, and together they find any such piece longer than a hundredth of the file.
 constexpr int kFormatLooks = 100;
@@ -166,11 +163,17 @@ HRESULT LocateAudio(HANDLE file, int64_t fileSize, AudioLayout& layout) {
     return LocateAudioFrom(window, start, layout);
 }
 
+std::optional<int64_t> HeaderFrameSamples(const AudioLayout& layout, int sampleRate) {
+    if (HasXingFrameCount(layout)) return int64_t{XingAudioFrames(*layout.xing)} * Layer3SamplesPerFrame(sampleRate);
+    if (layout.vbri) return VbriLength(*layout.vbri, sampleRate);
+    return std::nullopt;
+}
+
 // A frame that counts one frame or none was left by a save that was broken off. The byte count is what
 // shows whether a frame count is of these frames: without one, a cut or a join doesn't show. Where the
 // file is larger than a byte count can say, the frame is of its first part at most.
 HeaderFrameWorth JudgeHeaderFrame(const AudioLayout& layout, int64_t heldBytes) {
-    const XingFrameInfo* const xing = layout.xing && (layout.xing->flags & XING_HAS_FRAMES) ? &*layout.xing : nullptr;
+    const XingFrameInfo* const xing = HasXingFrameCount(layout) ? &*layout.xing : nullptr;
     int64_t frames = 0;
     std::optional<int64_t> declared;
     if (xing) {

@@ -22,6 +22,8 @@ struct AudioLayout {
 // frames. An ID3v2 tag can't be longer, so a download that lost the start of the longest tag still opens,
 // and junk is refused in a bounded time.
 inline constexpr int64_t kMaxLeadBytes = int64_t{256} << 20;
+// More tags than this one after another before the audio are no tagger's work.
+inline constexpr int kMaxLeadTags = 64;
 
 // Where audio may begin from `offset` on: past the ID3v2 tags and the zero padding that taggers and
 // other tools leave before it. Nothing when the bytes end first, or when more than `maxPadding` zero
@@ -42,6 +44,14 @@ std::optional<FileFrame> FindFirstAudioFrame(FileWindow& window, int64_t start, 
 HRESULT LocateAudioFrom(FileWindow& window, int64_t start, AudioLayout& layout, bool endsAudio = true);
 // The same for a whole file, its tags at both ends found first.
 HRESULT LocateAudio(HANDLE file, int64_t fileSize, AudioLayout& layout);
+
+// Whether a Xing or Info frame counts the frames; a VBRI frame always does.
+inline bool HasXingFrameCount(const AudioLayout& layout) {
+    return layout.xing && (layout.xing->flags & XING_HAS_FRAMES);
+}
+// The samples that the header frame counts, of frames at `sampleRate`; nothing when it counts none. A file
+// and a stream both state this length where the frame is trusted.
+std::optional<int64_t> HeaderFrameSamples(const AudioLayout& layout, int sampleRate);
 
 enum class HeaderFrameWorth {
     kNone,       // It counts no frames, or others than these, or more than the bytes can hold.

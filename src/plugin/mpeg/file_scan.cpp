@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int kId3v1Bytes = 128;
-constexpr size_t kId3v2HeaderBytes = 10;
 
 constexpr int kApeFooterBytes = 32;
 constexpr uint32_t kApeHasHeaderFlag = 0x80000000;
@@ -85,14 +84,6 @@ HRESULT ReadNextFrameHeader(HANDLE file, MpegFrameHeader& header, bool resync, i
         return E_FILE_READ;
     offset += skipped;
     return SeekTo(file, offset + kFrameHeaderBytes) ? S_OK : E_FILE_READ;
-}
-
-HRESULT FindFrameHeaderInBuffer(ByteSpan bytes, MpegFrameHeader& header, bool resync, size_t* offset) {
-    const size_t positions = std::min<size_t>(bytes.size() / kFrameHeaderBytes, resync ? kResyncPositions : 1);
-    size_t found = 0;
-    if (!FindHeader(bytes, positions, header, found)) return E_FILE_READ;
-    if (offset) *offset = found;
-    return S_OK;
 }
 
 int64_t FindAudioEnd(HANDLE file, int64_t start, int64_t end) {

@@ -4,7 +4,6 @@ namespace {
 
 // In a longer run of junk, such as a picture in a tag, some bytes will look like a header by chance.
 constexpr size_t kShortGapBytes = 1024;
-constexpr size_t kId3v2HeaderBytes = 10;
 constexpr uint8_t kId3v24FooterFlag = 0x10;
 
 bool HaveSameFlags(const MpegFrameHeader& a, const MpegFrameHeader& b) {

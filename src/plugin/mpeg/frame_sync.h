@@ -10,6 +10,9 @@
 // which is passed over as other damage is. The audio's first frame is the first of such a run, too.
 inline constexpr int kAudioRunFrames = 4;
 
+// An ID3v2 tag begins with a header of this size, and an appended one ends in a footer of it.
+inline constexpr size_t kId3v2HeaderBytes = 10;
+
 // The whole length of the ID3v2 tag that `bytes` begin with; 0 when they don't begin with a tag's
 // header. A tag may sit anywhere between the frames, or after them, and what it holds is never audio,
 // however much of it looks like frames: a picture, or a clip of MP3 in an object.

@@ -22,9 +22,6 @@ constexpr size_t kLongestRefusal = 1152;
 constexpr size_t kProbeBytes = 4096;
 constexpr size_t kMaxProbeBytes = 65536;
 static_assert(kMaxProbeBytes >= kMaxFrameBytes + FrameSync::kLookAhead);
-// More tags than this before the audio are no tagger's work.
-constexpr int kMaxFurtherTags = 64;
-constexpr size_t kId3v2HeaderBytes = 10;
 constexpr uint32_t kStreamMask = 1;
 // All that an open may take, from the request to the first frames, besides the end that a server's silence
 // puts to it. A host's call can't be interrupted, and a server that keeps sending a head would otherwise
@@ -161,7 +158,7 @@ namespace {
 // them, as in a file, and are passed over by the file's rule: the probe's bytes may end inside a tag.
 HRESULT SkipFurtherTags(HeadBuffer& buffer) {
     int64_t padding = 0;
-    for (int tags = 0; tags < kMaxFurtherTags;) {
+    for (int tags = 0; tags < kMaxLeadTags;) {
         RETURN_IF_FAILED(buffer.Gather(kId3v2HeaderBytes));
         const ByteSpan bytes = buffer.Bytes();
         if (!bytes.empty() && bytes[0] == 0) {
@@ -225,14 +222,11 @@ int64_t NetMp3Source::FindDuration(ByteSpan firstFrame, int64_t held) const {
     AudioLayout layout;
     layout.dataEnd = std::ssize(firstFrame);
     FileWindow window(firstFrame);
-    const bool hasCounts = SUCCEEDED(LocateAudioFrom(window, 0, layout)) &&
-                           ((layout.xing && (layout.xing->flags & XING_HAS_FRAMES)) || layout.vbri);
-    if (hasCounts) {
+    const std::optional<int64_t> samples =
+        SUCCEEDED(LocateAudioFrom(window, 0, layout)) ? HeaderFrameSamples(layout, rate) : std::nullopt;
+    if (samples) {
         if (JudgeHeaderFrame(layout, held) == HeaderFrameWorth::kNone) return 0;
-        const int64_t samples = layout.xing && (layout.xing->flags & XING_HAS_FRAMES)
-                                    ? int64_t{XingAudioFrames(*layout.xing)} * Layer3SamplesPerFrame(rate)
-                                    : VbriLength(*layout.vbri, rate);
-        return SamplesToTime(samples, rate);
+        return SamplesToTime(*samples, rate);
     }
     wchar_t milliseconds[32];
     int32_t length = std::size(milliseconds);

@@ -3,7 +3,7 @@
 #include "foundation/file.h"
 #include "foundation/status.h"
 #include "foundation/strings.h"
-#include "plugin/mpeg/file_scan.h"
+#include "plugin/mpeg/frame_sync.h"
 #include "plugin/reading/tag_texts.h"
 #include "sdk/fourcc.h"
 
@@ -18,7 +18,6 @@ constexpr size_t kLineCapacity = NetBlockRing::kLongestHead + 1;
 constexpr size_t kNameCapacity = 16;
 constexpr size_t kMaxTagBytes = 32 * 1024 * 1024;
 
-constexpr size_t kTagHeaderBytes = 10;
 constexpr uint8_t kFrameSyncByte = 0xFF;
 
 enum class LineKind { kStatus, kField, kContinued, kEmpty, kOther };
@@ -162,7 +161,7 @@ HRESULT StreamHead::ParseStreamHead(HeadBuffer& buffer, ByteSpan serverHead) {
     // head as the start of the body.
     RETURN_IF_FAILED(ReadBodyHead(buffer, line, isBareStatus));
 
-    RETURN_IF_FAILED(buffer.Gather(kTagHeaderBytes));
+    RETURN_IF_FAILED(buffer.Gather(kId3v2HeaderBytes));
     // That status line is all there is to tell a station that is full from one that plays; so a station
     // that sends no more than a head has refused the listener.
     if (isBareStatus && buffer.Bytes().empty()) return E_BUSY;

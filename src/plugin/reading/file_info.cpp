@@ -18,16 +18,12 @@ struct StreamLength {
     int bitrate = 0;  // The average of the frames counted; 0 where none were.
 };
 
-bool HasXingFrameCount(const AudioLayout& layout) { return layout.xing && (layout.xing->flags & XING_HAS_FRAMES); }
-
 // A VBRI frame counts itself. A "Xing" frame says that the bit rate varies, whatever its quality field
 // holds (ffmpeg always leaves 0 there), and an "Info" frame that it is constant.
 std::optional<StreamLength> LengthFromVbrHeader(const AudioLayout& layout) {
-    const int64_t frameSamples = Layer3SamplesPerFrame(FrameSampleRate(layout.firstFrame.header));
-    if (HasXingFrameCount(layout))
-        return StreamLength{XingAudioFrames(*layout.xing) * frameSamples, !layout.xing->isInfo};
-    if (layout.vbri) return StreamLength{VbriLength(*layout.vbri, FrameSampleRate(layout.firstFrame.header)), true};
-    return std::nullopt;
+    const std::optional<int64_t> samples = HeaderFrameSamples(layout, FrameSampleRate(layout.firstFrame.header));
+    if (!samples) return std::nullopt;
+    return StreamLength{*samples, !HasXingFrameCount(layout) || !layout.xing->isInfo};
 }
 
 // The VBRI frame's delay is passed over at the start of what is counted here.
