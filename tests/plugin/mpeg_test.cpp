@@ -73,6 +73,11 @@ TEST_F(FileScan, SearchesForAHeaderWithinItsLimits) {
     EXPECT_EQ(ReadNextFrameHeader(FileOf(Bytes(2047) + frame), header, true, offset), S_OK);
     EXPECT_EQ(offset, 2047);
     EXPECT_EQ(GetFilePosition(file.Get()), 2051);
+
+    size_t position = 0;
+    EXPECT_EQ(FindFrameHeaderInBuffer(ByteSpan(Bytes(25) + frame).first(100), header, true, &position), E_FILE_READ);
+    EXPECT_EQ(FindFrameHeaderInBuffer(ByteSpan(Bytes(24) + frame).first(100), header, true, &position), S_OK);
+    EXPECT_EQ(position, 24u);
 }
 
 // A false header may stand anywhere in other bytes; a run of frames, each where the last one ends, or

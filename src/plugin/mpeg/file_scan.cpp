@@ -86,6 +86,14 @@ HRESULT ReadNextFrameHeader(HANDLE file, MpegFrameHeader& header, bool resync, i
     return SeekTo(file, offset + kFrameHeaderBytes) ? S_OK : E_FILE_READ;
 }
 
+HRESULT FindFrameHeaderInBuffer(ByteSpan bytes, MpegFrameHeader& header, bool resync, size_t* offset) {
+    const size_t positions = std::min<size_t>(bytes.size() / kFrameHeaderBytes, resync ? kResyncPositions : 1);
+    size_t found = 0;
+    if (!FindHeader(bytes, positions, header, found)) return E_FILE_READ;
+    if (offset) *offset = found;
+    return S_OK;
+}
+
 int64_t FindAudioEnd(HANDLE file, int64_t start, int64_t end) {
     for (int tags = 0; tags < kMaxTrailingTags; ++tags) {
         int64_t before =

@@ -18,6 +18,8 @@ enum FileTagFlags : uint32_t {
 
 // Moves `offset` to the header found and leaves the file's position after that header's four bytes.
 HRESULT ReadNextFrameHeader(HANDLE file, MpegFrameHeader& header, bool resync, int64_t& offset);
+// Searches the first quarter of the bytes only.
+HRESULT FindFrameHeaderInBuffer(ByteSpan bytes, MpegFrameHeader& header, bool resync, size_t* offset);
 
 // Before the APEv2, Lyrics3, further ID3v1 and appended ID3v2 tags that other programs leave at the end
 // of the audio, in any order, where `end` is already before an ID3v1 tag at the file's end. Taken for
