@@ -127,12 +127,13 @@ HRESULT NetMp3Source::ParseFirstBlock(Deadline deadline) {
     if (buffer.Offset() == 0 && buffer.Bytes().empty()) return S_FALSE;
     if (isRefusal || FAILED(headStatus)) return E_FILE_OPEN;
 
-    RETURN_IF_FAILED(ProbeFormat(buffer));
+    AudioLayout layout;
+    RETURN_IF_FAILED(ProbeFormat(buffer, layout));
     // The length that the server states counts the station's texts too, whose lengths can't be known before
     // they come.
     const int64_t stated = buffer.MetadataFilter().IsActive() ? -1 : ring->GetContentLength();
-    duration_ = FindDuration(buffer.Bytes(), stated >= 0 ? stated - buffer.Offset() : -1);
-    SkipHeaderFrame(buffer);
+    duration_ = FindDuration(layout, stated >= 0 ? stated - buffer.Offset() : -1);
+    SkipHeaderFrame(buffer, layout);
     metadata_ = buffer.MetadataFilter();
     firstBytes_ = buffer.Detach();
     MakeWaveFormat(&pcmFormat_.emplace(), WAVE_FORMAT_PCM, format_.wfx.nSamplesPerSec, 16, format_.wfx.nChannels);
@@ -142,13 +143,15 @@ HRESULT NetMp3Source::ParseFirstBlock(Deadline deadline) {
 
 // A header frame carries the totals of the stream and no audio, so decoding begins after it, as in a file.
 // A VBRI frame's delay is passed over as in a file too, so that a stream plays the samples that its file does.
-void NetMp3Source::SkipHeaderFrame(HeadBuffer& buffer) {
+// The buffer begins with the header frame, if the probe found one.
+void NetMp3Source::SkipHeaderFrame(HeadBuffer& buffer, const AudioLayout& layout) {
     delay_ = 0;
     MpegFrameHeader header;
     const ByteSpan bytes = buffer.Bytes();
-    if (!IsVbrHeaderFrame(bytes) || !ParseFrameHeader(bytes, header) || std::cmp_greater(header.length, bytes.size()))
+    if ((!layout.xing && !layout.vbri) || !ParseFrameHeader(bytes, header) ||
+        std::cmp_greater(header.length, bytes.size()))
         return;
-    if (VbriFrameBlock vbri; ParseVbriFrame(vbri, bytes)) delay_ = VbriDecodedDelay(vbri, FrameSampleRate(header));
+    if (layout.vbri) delay_ = VbriDecodedDelay(*layout.vbri, FrameSampleRate(header));
     buffer.Drop(header.length);
 }
 
@@ -186,9 +189,9 @@ HRESULT SkipFurtherTags(HeadBuffer& buffer) {
 // Leaves the buffer at the first frame, or at the header frame before it: where a file's audio would
 // begin, by the file's rule. A live stream begins in the middle of a frame, where bytes may look like a
 // header by chance, so only a whole run of frames vouches for the first one, unless the stream ends first.
-HRESULT NetMp3Source::ProbeFormat(HeadBuffer& buffer) {
+// `layout` tells what was found, with its offsets in the bytes as they were before the buffer moved on.
+HRESULT NetMp3Source::ProbeFormat(HeadBuffer& buffer, AudioLayout& layout) {
     RETURN_IF_FAILED(SkipFurtherTags(buffer));
-    AudioLayout layout;
     for (size_t wanted = kProbeBytes;; wanted *= 2) {
         RETURN_IF_FAILED(buffer.Gather(wanted));
         const ByteSpan bytes = buffer.Bytes();
@@ -217,14 +220,9 @@ HRESULT NetMp3Source::ProbeFormat(HeadBuffer& buffer) {
 // that the server says it sends show the file cut short, joined to others or miscounted, or the counts
 // can't fit the bytes) it states no duration, as a station does, rather than one that it won't deliver.
 // Where nothing can be checked, the header is taken at its word.
-int64_t NetMp3Source::FindDuration(ByteSpan firstFrame, int64_t held) const {
+int64_t NetMp3Source::FindDuration(const AudioLayout& layout, int64_t held) const {
     const int rate = format_.wfx.nSamplesPerSec;
-    AudioLayout layout;
-    layout.dataEnd = std::ssize(firstFrame);
-    FileWindow window(firstFrame);
-    const std::optional<int64_t> samples =
-        SUCCEEDED(LocateAudioFrom(window, 0, layout)) ? HeaderFrameSamples(layout, rate) : std::nullopt;
-    if (samples) {
+    if (const std::optional<int64_t> samples = HeaderFrameSamples(layout, rate)) {
         if (JudgeHeaderFrame(layout, held) == HeaderFrameWorth::kNone) return 0;
         return SamplesToTime(*samples, rate);
     }

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+struct AudioLayout;
+
 struct NetStreamEntry {
     int32_t kind = STREAM_KIND_AUDIO;
     uint32_t index = 0;
@@ -47,10 +49,11 @@ private:
     bool IsClosedWhileOpening();
     HRESULT Connect(Deadline deadline);
     HRESULT ParseFirstBlock(Deadline deadline);
-    HRESULT ProbeFormat(HeadBuffer& buffer);
+    // The probe's layout is what the duration and the header frame's skip go by, so that the three agree.
+    HRESULT ProbeFormat(HeadBuffer& buffer, AudioLayout& layout);
     // `held`: the bytes from the first frame to the end, where the server said; else -1.
-    int64_t FindDuration(ByteSpan firstFrame, int64_t held) const;
-    void SkipHeaderFrame(HeadBuffer& buffer);
+    int64_t FindDuration(const AudioLayout& layout, int64_t held) const;
+    void SkipHeaderFrame(HeadBuffer& buffer, const AudioLayout& layout);
     void BuildStreamTable();
     HRESULT CheckStreamIndex(uint32_t index) const;
     HRESULT EnsureStream(uint32_t index);
