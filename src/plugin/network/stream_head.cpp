@@ -76,18 +76,14 @@ bool ReadHeaderLine(ByteSpan bytes, size_t& cursor, HeaderLine& line) {
     return false;
 }
 
-void UpperCaseAnsi(char* text) { CharUpperA(text); }
-
 // The start of the line up to its colon, if any, in upper case: as much as tells its kind and its name.
 void UpperCaseName(const HeaderLine& line, char (&name)[kNameCapacity]) {
     size_t length = 0;
     for (; length + 1 < kNameCapacity && length < line.length && line.text[length] != ':'; ++length)
         name[length] = line.text[length];
     name[length] = '\0';
-    UpperCaseAnsi(name);
+    CharUpperA(name);
 }
-
-bool FindSubstring(const char* text, const char* part) { return std::strstr(text, part) != nullptr; }
 
 bool StartsWithIcy(const HeaderLine& line) {
     char name[kNameCapacity];
@@ -217,7 +213,7 @@ HRESULT StreamHead::ReadBodyHead(HeadBuffer& buffer, HeaderLine& line, bool isEx
 HRESULT StreamHead::TakeLine(const HeaderLine& line, bool fromServer) {
     char upper[kNameCapacity];
     UpperCaseName(line, upper);
-    if (KindOf(line) == LineKind::kStatus) return FindSubstring(upper, "ICY 400") ? E_BUSY : S_OK;
+    if (KindOf(line) == LineKind::kStatus) return std::strstr(upper, "ICY 400") ? E_BUSY : S_OK;
     for (size_t end = std::strlen(upper); end > 0 && IsBlank(upper[end - 1]);) upper[--end] = '\0';
 
     if (std::strcmp(upper, "ICY-METAINT") == 0) {
